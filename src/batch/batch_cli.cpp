@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/bac_command.h"
 #include "batch/bac_table_command.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
@@ -194,6 +195,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
       ->excludes(prose);
 
+  BacCommandOptions bac_options;
+  CLI::App* bac = AddBacCommand(app, bac_options);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -204,6 +208,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   if (!prose_file.empty()) table_request.prose_file = prose_file;
 
   try {
+    if (bac->parsed()) return RunBacCommand(bac_options, out, err);
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);
     if (form90->parsed()) {
       std::optional<AppendOutput> records;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -88,6 +89,12 @@ class ClientScorer {
   // Refusal, and then writes nothing.
   virtual void Finish() = 0;
 };
+
+// Where each of `columns` stands in the file, from the header row (-1 for
+// an optional column it lacks); a problem when a column is missing, unknown
+// or named twice.
+std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
+                                      std::vector<int>& index);
 
 struct StreamOptions {
   bool keep_going = false;

@@ -55,9 +55,10 @@ std::variant<std::vector<BacEquation>, std::string> ParseEquationList(std::strin
 std::string_view BandName() { return "r-20%+20%_beta10-25"; }
 
 std::string BandDefinition() {
-  return "low: r 20% larger and elimination 25 mg% an hour (or the equation's own rate when "
-         "faster); high: r 20% smaller and elimination 10 mg% an hour (or the equation's own "
-         "rate when slower); for legacy, its rise divided by 1.2 and by 0.8; never below 0";
+  // No commas: the text stands unquoted in every table's provenance.
+  return "low: r x 1.2 and elimination at the larger of 25 mg% an hour and its own; high: r x "
+         "0.8 and elimination at the smaller of 10 mg% an hour and its own; legacy: its rise / "
+         "1.2 and / 0.8; never below 0";
 }
 
 float WidmarkR(char sex, const WidmarkParameters& parameters) {

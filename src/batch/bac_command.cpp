@@ -1,0 +1,294 @@
+#include "batch/bac_command.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+#include "batch/batch_cli.h"
+#include "batch/batch_settings.h"
+#include "batch/client_stream.h"
+#include "batch/csv_input.h"
+#include "batch/fields.h"
+#include "batch/outputs.h"
+#include "core/numbers.h"
+#include "outcomes/drink_units.h"
+
+namespace gavrol::batch {
+namespace {
+
+using outcomes::BacEquation;
+using outcomes::BacEstimate;
+
+enum Column : std::size_t {
+  kClientId,
+  kSex,
+  kWeightKg,
+  kDrinks,
+  kHours,
+  kAge,
+  kHeightCm,
+  kOccasion
+};
+
+constexpr ColumnSpec kColumns[] = {
+    {"client_id", true}, {"sex", true}, {"weight_kg", true},  {"drinks", true},
+    {"hours", true},     {"age", false}, {"height_cm", false}, {"occasion", false},
+};
+
+float Store(long double value) { return static_cast<float>(value); }
+
+std::string DoubleText(double value) {
+  std::array<char, 64> buffer{};
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  (void)error;
+  return std::string(buffer.data(), end);
+}
+
+// A number of the file that must be more than 0 (or at least 0).
+float Positive(std::string_view text, std::string_view column, bool zero_allowed) {
+  const float value = Take(ReadNumber(text), column);
+  if (zero_allowed ? value < 0 : value <= 0) {
+    throw Refusal{std::string(column) + ": must be " +
+                  (zero_allowed ? "0 or more" : "greater than 0")};
+  }
+  return value;
+}
+
+std::optional<float> Optional(const ClientRow& row, std::size_t column, std::string_view name) {
+  if (row.Field(column).empty()) return std::nullopt;
+  return Positive(row.Field(column), name, false);
+}
+
+std::string NameList() {
+  std::string names;
+  for (const outcomes::DrinkDefinition& d : outcomes::DrinkDefinitions()) {
+    names += (names.empty() ? "" : ", ") + d.name;
+  }
+  return names;
+}
+
+class OccasionScorer {
+ public:
+  OccasionScorer(const BacCommandOptions& options, TableOutput& table)
+      : table_(table),
+        unit_(*outcomes::FindDrinkDefinition(options.input_unit)),
+        equations_(BacEquations(options.models)) {
+    if (!options.beta.empty()) parameters_.beta = Store(Val(options.beta) * 1000.0L);
+    if (!options.r_men.empty()) parameters_.r_men = Val(options.r_men);
+    if (!options.r_women.empty()) parameters_.r_women = Val(options.r_women);
+    AddField(provenance_, CsvField(unit_.name));
+    AddField(provenance_, DoubleText(unit_.grams));
+    AddField(provenance_, CsvField(std::string(outcomes::BandName())));
+    AddField(provenance_, CsvField(outcomes::BandDefinition()));
+    AddField(provenance_, ProgramVersion());
+  }
+
+  static std::string HeaderLine() {
+    return "client_id,model,peak_bac,peak_bac_low,peak_bac_high,occasion,line,sex,weight_kg,"
+           "drinks,hours,age,height_cm,grams,r,beta,na_reason,input_unit,input_unit_grams,band,"
+           "band_definition,program_version\r\n";
+  }
+
+  // One occasion, written as one row per equation; throws Refusal, and then
+  // writes nothing.
+  void Score(const ClientRow& row) {
+    const std::string_view id = row.Field(kClientId);
+    if (id.empty()) throw Refusal{"client_id: is empty"};
+    outcomes::Drinker drinker;
+    drinker.sex = Take(ReadGender(row.Field(kSex)), "sex");
+    drinker.weight_kg = Positive(row.Field(kWeightKg), "weight_kg", false);
+    const float drinks = Positive(row.Field(kDrinks), "drinks", true);
+    const float hours = Positive(row.Field(kHours), "hours", true);
+    drinker.age = Optional(row, kAge, "age");
+    drinker.height_cm = Optional(row, kHeightCm, "height_cm");
+
+    // The input's definition is applied once, here: grams from now on, but
+    // the screens' own units go into the screens' equation as they stand.
+    const float grams = Store(static_cast<long double>(drinks) * unit_.grams);
+    outcomes::LegacyDrinks legacy{unit_.legacy_code, drinks};
+    if (unit_.legacy_code == 0) {
+      legacy = {'U', Store(static_cast<long double>(grams) / outcomes::LegacyUsDrinkGrams())};
+    }
+
+    std::string occasion = CsvField(std::string(id));
+    std::string described;
+    AddField(described, CsvField(std::string(row.Field(kOccasion))));
+    AddField(described, std::to_string(row.line()));
+    AddField(described, std::string(1, drinker.sex));
+    AddField(described, SingleText(drinker.weight_kg));
+    AddField(described, SingleText(drinks));
+    AddField(described, SingleText(hours));
+    AddField(described, BacText(drinker.age));
+    AddField(described, BacText(drinker.height_cm));
+    AddField(described, SingleText(grams));
+
+    std::string lines;
+    for (BacEquation equation : equations_) {
+      const BacEstimate e = Estimate(equation, drinker, legacy, grams, hours);
+      std::string line = occasion;
+      AddField(line, std::string(outcomes::EquationName(equation)));
+      AddField(line, BacText(e.bac ? std::optional(e.bac->peak) : std::nullopt));
+      AddField(line, BacText(e.bac ? std::optional(e.bac->low) : std::nullopt));
+      AddField(line, BacText(e.bac ? std::optional(e.bac->high) : std::nullopt));
+      line += described;
+      AddField(line, BacText(e.r));
+      AddField(line, SingleText(e.beta));
+      AddField(line, CsvField(e.na_reason));
+      line += provenance_;
+      line += "\r\n";
+      lines += line;
+    }
+    table_.Write(lines);
+  }
+
+ private:
+  BacEstimate Estimate(BacEquation equation, const outcomes::Drinker& drinker,
+                       const outcomes::LegacyDrinks& legacy, float grams, float hours) const {
+    switch (equation) {
+      case BacEquation::kLegacy:
+        return outcomes::LegacyPeak(drinker, legacy, hours);
+      case BacEquation::kWidmark:
+        return outcomes::WidmarkPeak(drinker, grams, hours, parameters_);
+      case BacEquation::kWatson:
+        return outcomes::WatsonPeak(drinker, grams, hours, parameters_);
+    }
+    return {};
+  }
+
+  TableOutput& table_;
+  const outcomes::DrinkDefinition& unit_;
+  std::vector<BacEquation> equations_;
+  outcomes::WidmarkParameters parameters_;
+  std::string provenance_;
+};
+
+void Say(std::ostream& err, const std::string& message) {
+  err << "gavrol-batch: " << message << '\n';
+}
+
+}  // namespace
+
+std::vector<BacEquation> BacEquations(const std::string& list) {
+  auto parsed = outcomes::ParseEquationList(list);
+  if (auto* problem = std::get_if<std::string>(&parsed)) throw std::invalid_argument(*problem);
+  return std::get<std::vector<BacEquation>>(std::move(parsed));
+}
+
+std::string BacText(const std::optional<float>& value) {
+  return value ? SingleText(*value) : std::string("NA");
+}
+
+CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
+  CLI::App* bac = app.add_subcommand(
+      "bac",
+      "Peak BAC of drinking occasions by several equations side by side, each with its band");
+  bac->add_option("input", options.input,
+                  "one row per occasion: client_id, sex, weight_kg, drinks, hours [, age, "
+                  "height_cm, occasion]")
+      ->required()
+      ->type_name("FILE");
+  bac->add_option("-o,--output", options.output,
+                  "the results table (CSV); standard output when not given")
+      ->type_name("FILE");
+  std::vector<std::string> names;
+  for (const outcomes::DrinkDefinition& d : outcomes::DrinkDefinitions()) names.push_back(d.name);
+  bac->add_option("--input-unit", options.input_unit,
+                  "the drink definition of the drinks column: " + NameList())
+      ->required()
+      ->check(CLI::IsMember(names))
+      ->type_name("UNIT");
+  bac->add_option("--bac-models", options.models,
+                  "the equations, in the order wanted: legacy, widmark, watson (default: all)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            auto parsed = outcomes::ParseEquationList(text);
+            auto* problem = std::get_if<std::string>(&parsed);
+            return problem != nullptr ? *problem : std::string();
+          },
+          "LIST"))
+      ->type_name("LIST");
+  bac->add_option("--beta", options.beta,
+                  "the elimination rate of widmark and watson, in % an hour (default 0.015)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("RATE");
+  bac->add_option("--r-men", options.r_men, "Widmark's r for men (default 0.68)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("R");
+  bac->add_option("--r-women", options.r_women, "Widmark's r for women (default 0.55)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("R");
+  bac->add_flag("--keep-going", options.keep_going,
+                "score the valid occasions and list the refused ones, instead of stopping at "
+                "the first bad input");
+  return bac;
+}
+
+int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostream& err) {
+  CsvInput input(options.input);
+  TableOutput table(options.output, out);
+  OccasionScorer scorer(options, table);
+  const auto at = [&](long line) { return input.path() + ":" + std::to_string(line) + ": "; };
+
+  CsvRow row;
+  std::vector<int> index;
+  if (!input.Next(row)) {
+    table.Discard();
+    Say(err, input.path() + ": the file is empty; its first line must name the columns");
+    return kInputRefused;
+  }
+  if (auto problem = MapColumns(row, kColumns, index)) {
+    table.Discard();
+    Say(err, at(row.line) + *problem);
+    return kInputRefused;
+  }
+  table.Write(OccasionScorer::HeaderLine());
+  const std::size_t width = row.fields.size();
+  long scored = 0;
+  std::vector<long> refused;
+  while (input.Next(row)) {
+    std::string problem = row.problem;
+    if (problem.empty() && row.fields.size() != width) {
+      problem = "has " + std::to_string(row.fields.size()) + " fields where the header names " +
+                std::to_string(width);
+    }
+    if (problem.empty()) {
+      const ClientRow occasion(row, index);
+      try {
+        scorer.Score(occasion);
+        ++scored;
+        continue;
+      } catch (const Refusal& refusal) {
+        const std::string_view id = occasion.Field(kClientId);
+        problem = "client " + (id.empty() ? std::string("\"\"") : std::string(id)) + ": " +
+                  refusal.reason;
+      }
+    }
+    Say(err, at(row.line) + problem);
+    refused.push_back(row.line);
+    if (!options.keep_going) {
+      table.Discard();
+      Say(err, input.path() + ": stopped at bad input; " +
+                   (options.output.empty()
+                        ? std::string("the table on standard output is incomplete")
+                        : "no table was written") +
+                   " (--keep-going scores the other occasions)");
+      return kInputRefused;
+    }
+  }
+  table.Commit();
+  std::string summary = input.path() + ": " + std::to_string(scored) +
+                        (scored == 1 ? " occasion scored" : " occasions scored");
+  if (!refused.empty()) {
+    summary += ", " + std::to_string(refused.size()) + " refused (line";
+    summary += refused.size() == 1 ? " " : "s ";
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+      summary += (i == 0 ? "" : ", ") + std::to_string(refused[i]);
+    }
+    summary += ")";
+  }
+  Say(err, summary);
+  return refused.empty() ? kAllScored : kInputRefused;
+}
+
+}  // namespace gavrol::batch
