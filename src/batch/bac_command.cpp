@@ -175,6 +175,16 @@ std::vector<BacEquation> BacEquations(const std::string& list) {
   return std::get<std::vector<BacEquation>>(std::move(parsed));
 }
 
+CLI::Validator BacModelsValidator() {
+  return CLI::Validator(
+      [](std::string& text) {
+        auto parsed = outcomes::ParseEquationList(text);
+        auto* problem = std::get_if<std::string>(&parsed);
+        return problem != nullptr ? *problem : std::string();
+      },
+      "LIST");
+}
+
 std::string BacText(const std::optional<float>& value) {
   return value ? SingleText(*value) : std::string("NA");
 }
@@ -200,13 +210,7 @@ CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
       ->type_name("UNIT");
   bac->add_option("--bac-models", options.models,
                   "the equations, in the order wanted: legacy, widmark, watson (default: all)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            auto parsed = outcomes::ParseEquationList(text);
-            auto* problem = std::get_if<std::string>(&parsed);
-            return problem != nullptr ? *problem : std::string();
-          },
-          "LIST"))
+      ->check(BacModelsValidator())
       ->type_name("LIST");
   bac->add_option("--beta", options.beta,
                   "the elimination rate of widmark and watson, in % an hour (default 0.015)")

@@ -13,6 +13,7 @@
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace gavrol::batch {
@@ -38,6 +39,9 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
 // The equations of a --bac-models list; throws std::invalid_argument with
 // the reason for a list that names none or an unknown one.
 std::vector<outcomes::BacEquation> BacEquations(const std::string& list);
+
+// The check of a --bac-models option.
+CLI::Validator BacModelsValidator();
 
 // A value of an estimate's column: its number, or NA.
 std::string BacText(const std::optional<float>& value);

@@ -164,6 +164,13 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
       ->type_name("DIR");
   weekly->add_flag("--drink-data", weekly_options.drink_data,
                    "the reports include the drink list (\"Include drink data\")");
+  std::string weekly_bac_models;
+  weekly
+      ->add_option("--bac-models", weekly_bac_models,
+                   "also each equation's hourly curve and band (legacy, widmark, watson; "
+                   "watson takes the optional age and height_cm columns)")
+      ->check(BacModelsValidator())
+      ->type_name("LIST");
 
   BacTableRequest table_request;
   std::string table_output;
@@ -220,6 +227,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
     if (weekly->parsed()) {
       if (!report_dir.empty()) weekly_options.report_dir = report_dir;
+      if (!weekly_bac_models.empty()) weekly_options.bac_models = BacEquations(weekly_bac_models);
       return ScoreStudy(weekly_study, out, err, nullptr, [&](TableOutput& table) {
         return WeeklyScorer(settings, weekly_options, table);
       });

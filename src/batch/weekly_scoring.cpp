@@ -1,5 +1,6 @@
 #include "batch/weekly_scoring.h"
 
+#include "batch/weekly_bac_models.h"
 #include "calc/formulas.h"
 #include "weekly/drink_list.h"
 #include "weekly/profile.h"
@@ -9,11 +10,24 @@
 namespace gavrol::batch {
 namespace {
 
-enum Column : std::size_t { kClientId, kName, kGender, kWeight, kBeginDay, kWeekday, kTime, kSdus };
+enum Column : std::size_t {
+  kClientId,
+  kName,
+  kGender,
+  kWeight,
+  kBeginDay,
+  kWeekday,
+  kTime,
+  kSdus,
+  kAge,
+  kHeightCm
+};
 
 constexpr ColumnSpec kColumns[] = {
     {"client_id", true}, {"name", false},   {"gender", true}, {"weight", true},
     {"begin_day", true}, {"weekday", true}, {"time", true},   {"sdus", true},
+    // Watson's equation of --bac-models takes them.
+    {"age", false},      {"height_cm", false},
 };
 
 // "Monday" for "Monday   ".
@@ -39,6 +53,14 @@ FieldResult<float> ReadWeight(std::string_view text) {
   return value;
 }
 
+// A measure that may be left out: empty, or a number greater than 0.
+FieldResult<std::optional<float>> ReadMeasure(std::string_view text) {
+  if (text.empty()) return std::optional<float>();
+  FieldResult<float> value = ReadWeight(text);
+  if (auto* problem = std::get_if<FieldProblem>(&value)) return *problem;
+  return std::optional<float>(std::get<float>(value));
+}
+
 }  // namespace
 
 WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options,
@@ -58,6 +80,7 @@ std::string WeeklyScorer::HeaderLine() const {
   }
   for (int h = 0; h < kWeekHours; ++h) line += ",bac_hour_" + std::to_string(h);
   for (const auto& [name, value] : ProvenanceColumns(settings_)) line += "," + name;
+  if (!options_.bac_models.empty()) line += WeeklyBacHeader(options_.bac_models);
   return line + "\r\n";
 }
 
@@ -83,6 +106,10 @@ void WeeklyScorer::Begin(const ClientRow& row) {
   gender_ = Take(ReadGender(gender_text_), "gender");
   weight_ = Take(ReadWeight(weight_text_), "weight");
   begin_day_ = Take(ReadWeekday(begin_text_), "begin_day");
+  age_text_ = row.Field(kAge);
+  height_text_ = row.Field(kHeightCm);
+  age_ = Take(ReadMeasure(age_text_), "age");
+  height_cm_ = Take(ReadMeasure(height_text_), "height_cm");
   TakeDrink(row);
 }
 
@@ -90,6 +117,8 @@ void WeeklyScorer::Add(const ClientRow& row) {
   CheckSameValue(row.Field(kGender), "gender", gender_text_, ReadGender);
   CheckSameValue(row.Field(kWeight), "weight", weight_text_, ReadWeight);
   CheckSameValue(row.Field(kBeginDay), "begin_day", begin_text_, ReadWeekday);
+  CheckSameValue(row.Field(kAge), "age", age_text_, ReadMeasure);
+  CheckSameValue(row.Field(kHeightCm), "height_cm", height_text_, ReadMeasure);
   CheckSameValue(row.Field(kName), "name", name_text_,
                  [](std::string_view text) { return ReadProgramText(text, 25); });
   TakeDrink(row);
@@ -158,6 +187,11 @@ void WeeklyScorer::Finish() {
     AddField(line, SingleText(report.hourly[static_cast<std::size_t>(h)]));
   }
   line += provenance_;
+  if (!options_.bac_models.empty()) {
+    const WeeklyBacInputs inputs{&list,   &model,  &report.hourly, gender_,
+                                 weight_, age_,    height_cm_};
+    line += WeeklyBacFields(options_.bac_models, settings_, inputs);
+  }
   line += "\r\n";
 
   if (options_.report_dir) {

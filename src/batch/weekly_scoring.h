@@ -10,10 +10,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/outputs.h"
+#include "outcomes/bac_models.h"
 #include "weekly/weekly_data.h"
 
 namespace gavrol::batch {
@@ -23,6 +25,8 @@ struct WeeklyOptions {
   std::optional<std::filesystem::path> report_dir;
   // The report includes the drink list ("Include drink data" Y).
   bool drink_data = false;
+  // Each equation's hourly curve and band, after the table's own columns.
+  std::vector<outcomes::BacEquation> bac_models;
 };
 
 class WeeklyScorer : public ClientScorer {
@@ -52,6 +56,8 @@ class WeeklyScorer : public ClientScorer {
   char gender_ = 'F';
   float weight_ = 0;
   int begin_day_ = 1;
+  std::string age_text_, height_text_;  // for --bac-models
+  std::optional<float> age_, height_cm_;
   WeeklyDrinks drinks_;
   std::array<int, kDaysPerWeek + 1> drinks_on_{};  // drinks so far by weekday
 };

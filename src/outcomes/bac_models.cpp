@@ -122,23 +122,23 @@ BacEstimate WidmarkPeak(const Drinker& drinker, float grams, float hours,
                           parameters.beta);
 }
 
+std::variant<float, std::string> WatsonRFor(const Drinker& drinker) {
+  const std::optional<float> water = WatsonTotalBodyWater(drinker);
+  if (!water) return std::string("watson needs age and height_cm");
+  if (*water <= 0) return std::string("watson's total body water is not above 0 for these measures");
+  return WatsonR(*water, drinker.weight_kg);
+}
+
 BacEstimate WatsonPeak(const Drinker& drinker, float grams, float hours,
                        const WidmarkParameters& parameters) {
-  const std::optional<float> water = WatsonTotalBodyWater(drinker);
-  if (!water) {
+  const auto r = WatsonRFor(drinker);
+  if (const auto* reason = std::get_if<std::string>(&r)) {
     BacEstimate estimate;
     estimate.beta = parameters.beta;
-    estimate.na_reason = "watson needs age and height_cm";
+    estimate.na_reason = *reason;
     return estimate;
   }
-  if (*water <= 0) {
-    BacEstimate estimate;
-    estimate.beta = parameters.beta;
-    estimate.na_reason = "watson's total body water is not above 0 for these measures";
-    return estimate;
-  }
-  return DistributionPeak(WatsonR(*water, drinker.weight_kg), grams, drinker.weight_kg, hours,
-                          parameters.beta);
+  return DistributionPeak(std::get<float>(r), grams, drinker.weight_kg, hours, parameters.beta);
 }
 
 BacEstimate LegacyPeak(const Drinker& drinker, const LegacyDrinks& drinks, float hours) {

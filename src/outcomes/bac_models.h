@@ -85,6 +85,10 @@ std::optional<float> WatsonTotalBodyWater(const Drinker& drinker);
 // being the water fraction of blood.
 float WatsonR(float total_body_water, float weight_kg);
 
+// Watson's r for the drinker, or why there is none (the measures missing, or
+// a total body water not above 0).
+std::variant<float, std::string> WatsonRFor(const Drinker& drinker);
+
 // The BAC rise of `grams` of ethanol in a body of `weight_kg` with factor r:
 // 100 x grams / (r x body weight in grams), in per cent, times 1000.
 float DistributionRise(float grams, float weight_kg, float r);

@@ -1,0 +1,34 @@
+// The week's hourly BAC curve by each equation of --bac-models, with its
+// band, as columns added to the weekly table (its own columns stay as they
+// are). The legacy curve is the screens' profile itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_settings.h"
+#include "outcomes/bac_models.h"
+#include "weekly/drink_list.h"
+#include "weekly/profile.h"
+
+namespace gavrol::batch {
+
+struct WeeklyBacInputs {
+  const DrinkList* drinks = nullptr;  // sorted
+  const BacModel* screen_model = nullptr;
+  const HourlyBac* screen_profile = nullptr;  // the legacy curve
+  char gender = 'F';
+  float weight = 0;  // in the settings' weight unit
+  std::optional<float> age;
+  std::optional<float> height_cm;
+};
+
+// ",widmark_bac_hour_0,..." for the equations, then the band's provenance.
+std::string WeeklyBacHeader(const std::vector<outcomes::BacEquation>& equations);
+
+// The fields of one client, each preceded by its comma.
+std::string WeeklyBacFields(const std::vector<outcomes::BacEquation>& equations,
+                            const BatchSettings& settings, const WeeklyBacInputs& inputs);
+
+}  // namespace gavrol::batch
