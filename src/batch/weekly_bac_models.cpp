@@ -27,12 +27,8 @@ float WeightKg(const BatchSettings& settings, float weight) {
   return Store(static_cast<long double>(weight) * kKilogramsPerPound);
 }
 
-void AddCurve(std::string& line, const outcomes::HourlyCurve& curve) {
-  for (int h = 0; h < kHours; ++h) AddField(line, SingleText(curve[static_cast<std::size_t>(h)]));
-}
-
-void AddNaCurve(std::string& line) {
-  for (int h = 0; h < kHours; ++h) AddField(line, "NA");
+void AddCurve(std::vector<std::string>& values, const outcomes::HourlyCurve& curve) {
+  for (int h = 0; h < kHours; ++h) values.push_back(SingleText(curve[static_cast<std::size_t>(h)]));
 }
 
 struct ModelCurve {
@@ -92,45 +88,76 @@ ModelCurve DistributionCurve(BacEquation equation, const BatchSettings& settings
 
 }  // namespace
 
-std::string WeeklyBacHeader(const std::vector<BacEquation>& equations) {
-  std::string line;
+std::vector<WeeklyBacColumn> WeeklyBacColumns(const std::vector<BacEquation>& equations) {
+  std::vector<WeeklyBacColumn> columns;
   for (BacEquation equation : equations) {
     const std::string m(outcomes::EquationName(equation));
-    for (const char* end : {"", "_low", "_high"}) {
-      for (int h = 0; h < kHours; ++h) line += "," + m + "_bac_hour_" + std::to_string(h) + end;
+    const struct {
+      const char* end;
+      const char* what;
+    } series[] = {{"", "the BAC"}, {"_low", "the band's low end"}, {"_high", "the band's high end"}};
+    for (const auto& [end, what] : series) {
+      for (int h = 0; h < kHours; ++h) {
+        columns.push_back({m + "_bac_hour_" + std::to_string(h) + end, true,
+                           std::string("By ") + m + ": " + what + " at the stroke of week hour " +
+                               std::to_string(h) + ", mg%."});
+      }
     }
-    line += "," + m + "_r," + m + "_beta," + m + "_na_reason";
+    columns.push_back({m + "_r", true, "By " + m + ": the distribution factor r; NA for none."});
+    columns.push_back({m + "_beta", true, "By " + m + ": the elimination rate, mg% an hour."});
+    columns.push_back({m + "_na_reason", false, "By " + m + ": why its columns are NA."});
   }
-  return line + ",bac_weight_kg,bac_grams_per_sdu,band,band_definition";
+  columns.push_back({"bac_weight_kg", true, "The body weight in kilograms for widmark and watson."});
+  columns.push_back(
+      {"bac_grams_per_sdu", true, "Grams of ethanol in one SDU of the settings' drink unit."});
+  columns.push_back({"band", false, "The name of the band round every curve."});
+  columns.push_back({"band_definition", false, "The band's definition."});
+  return columns;
 }
 
-std::string WeeklyBacFields(const std::vector<BacEquation>& equations,
-                            const BatchSettings& settings, const WeeklyBacInputs& in) {
-  std::string line;
+std::vector<std::string> WeeklyBacValues(const std::vector<BacEquation>& equations,
+                                         const BatchSettings& settings,
+                                         const WeeklyBacInputs& in) {
+  std::vector<std::string> values;
   for (BacEquation equation : equations) {
     const ModelCurve model = equation == BacEquation::kLegacy
                                  ? LegacyCurve(in)
                                  : DistributionCurve(equation, settings, in);
     if (model.curve) {
-      AddCurve(line, model.curve->bac);
-      AddCurve(line, model.curve->low);
-      AddCurve(line, model.curve->high);
+      AddCurve(values, model.curve->bac);
+      AddCurve(values, model.curve->low);
+      AddCurve(values, model.curve->high);
     } else {
-      for (int series = 0; series < 3; ++series) AddNaCurve(line);
+      values.insert(values.end(), 3 * kHours, "NA");
     }
-    AddField(line, BacText(model.r));
-    AddField(line, SingleText(model.beta));
-    AddField(line, CsvField(model.na_reason));
+    values.push_back(BacText(model.r));
+    values.push_back(SingleText(model.beta));
+    values.push_back(model.na_reason);
   }
-  AddField(line, SingleText(WeightKg(settings, in.weight)));
+  values.push_back(SingleText(WeightKg(settings, in.weight)));
   std::array<char, 64> buffer{};
   auto [end, error] = std::to_chars(
       buffer.data(), buffer.data() + buffer.size(),
       outcomes::FindLegacyDrinkDefinition(settings.settings.DrinkUnitCode)->grams);
   (void)error;
-  AddField(line, std::string(buffer.data(), end));
-  AddField(line, std::string(outcomes::BandName()));
-  AddField(line, CsvField(outcomes::BandDefinition()));
+  values.emplace_back(buffer.data(), end);
+  values.emplace_back(outcomes::BandName());
+  values.push_back(outcomes::BandDefinition());
+  return values;
+}
+
+std::string WeeklyBacHeader(const std::vector<BacEquation>& equations) {
+  std::string line;
+  for (const WeeklyBacColumn& column : WeeklyBacColumns(equations)) AddField(line, column.name);
+  return line;
+}
+
+std::string WeeklyBacFields(const std::vector<BacEquation>& equations,
+                            const BatchSettings& settings, const WeeklyBacInputs& inputs) {
+  std::string line;
+  for (const std::string& value : WeeklyBacValues(equations, settings, inputs)) {
+    AddField(line, CsvField(value));
+  }
   return line;
 }
 

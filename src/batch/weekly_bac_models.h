@@ -24,10 +24,24 @@ struct WeeklyBacInputs {
   std::optional<float> height_cm;
 };
 
-// ",widmark_bac_hour_0,..." for the equations, then the band's provenance.
-std::string WeeklyBacHeader(const std::vector<outcomes::BacEquation>& equations);
+struct WeeklyBacColumn {
+  std::string name;
+  bool number = true;  // a number (or NA), else text
+  std::string definition;
+};
 
-// The fields of one client, each preceded by its comma.
+// The columns for the equations, then the band's provenance.
+std::vector<WeeklyBacColumn> WeeklyBacColumns(const std::vector<outcomes::BacEquation>& equations);
+
+// One client's values of those columns, in their order: numbers as the
+// tables write singles, "NA" where an equation lacks its inputs.
+std::vector<std::string> WeeklyBacValues(const std::vector<outcomes::BacEquation>& equations,
+                                         const BatchSettings& settings,
+                                         const WeeklyBacInputs& inputs);
+
+// The columns' header names and one client's values as CSV, each preceded
+// by its comma, for the weekly table.
+std::string WeeklyBacHeader(const std::vector<outcomes::BacEquation>& equations);
 std::string WeeklyBacFields(const std::vector<outcomes::BacEquation>& equations,
                             const BatchSettings& settings, const WeeklyBacInputs& inputs);
 
