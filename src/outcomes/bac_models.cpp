@@ -1,6 +1,7 @@
 #include "outcomes/bac_models.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "calc/formulas.h"
 #include "core/numbers.h"
@@ -110,6 +111,11 @@ BacEstimate DistributionPeak(float r, float grams, float weight_kg, float hours,
   estimate.r = r;
   estimate.beta = beta;
   const float rise = DistributionRise(grams, weight_kg, r);
+  if (!std::isfinite(rise)) {
+    // Only absurd inputs (a body of a few micrograms) leave the singles' range.
+    estimate.na_reason = "the BAC is beyond the range of the program's numbers";
+    return estimate;
+  }
   estimate.bac = BandAround(AfterHours(rise, beta, hours), rise, beta, hours);
   return estimate;
 }

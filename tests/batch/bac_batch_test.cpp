@@ -168,6 +168,22 @@ TEST(BacBatchTest, BadOptionsAndHeaders) {
   }
 }
 
+TEST(BacBatchTest, TheProgramWritesItsTable) {
+  Study study;
+  study.Write("occasions.csv", std::string(kHeader) + "A,F,60,5.5,0,,\n");
+  const auto run = testing::RunChild(GAVROL_BATCH_BINARY,
+                                     {"bac", "occasions.csv", "--input-unit", "legacy_U", "-o",
+                                      "out.csv", "--bac-models", "legacy,widmark"},
+                                     study.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string table = study.Read("out.csv");
+  EXPECT_EQ(Lines(table).size(), 3u);
+  EXPECT_EQ(Column(table, 1, "peak_bac"), "187");
+  EXPECT_EQ(Column(table, 2, "model"), "widmark");
+  EXPECT_NE(table.find("\r\n"), std::string::npos);
+}
+
 TEST(BacBatchTest, StudyParametersReachTheEquations) {
   Study study;
   const std::string input = study.Write("occasions.csv", std::string(kHeader) + "A,M,70,56,2,,\n");

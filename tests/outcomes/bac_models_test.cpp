@@ -162,6 +162,12 @@ TEST(BacModelsTest, LegacyBeyondSixteenBitsIsNa) {
   EXPECT_NE(e.na_reason.find("16-bit"), std::string::npos);
 }
 
+TEST(BacModelsTest, BeyondTheSinglesRangeIsNa) {
+  const BacEstimate e = WidmarkPeak(Body('M', 1e-37f), 40, 0, WidmarkParameters{});
+  EXPECT_FALSE(e.bac.has_value());
+  EXPECT_NE(e.na_reason.find("beyond the range"), std::string::npos);
+}
+
 TEST(BacModelsTest, EquationLists) {
   const auto all = ParseEquationList("legacy,widmark,watson");
   ASSERT_TRUE(std::holds_alternative<std::vector<BacEquation>>(all));
