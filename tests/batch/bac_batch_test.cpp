@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "batch_support.h"
+#include "calc/peak_bac_calculator.h"
+#include "core/settings.h"
 
 namespace gavrol {
 namespace {
@@ -88,6 +90,47 @@ TEST(BacBatchTest, TheDrinkDefinitionIsAppliedOnce) {
   const auto legacy_grams =
       RunBatchHere({"bac", input, "--input-unit", "legacy_A", "--bac-models", "widmark"});
   EXPECT_NEAR(std::stof(Column(legacy_grams.out, 2, "grams")), 3 * 9.997f, 1e-2f);
+}
+
+// The peak-BAC screen itself, with the weight unit K and the drink unit of
+// `code`, typed the occasion; its result.
+int ScreenPeak(char sex, const std::string& kg, char code, const std::string& sdus,
+               const std::string& hours) {
+  testing::TestProgram t;
+  t.program.settings.WeightUnit = 'K';
+  t.program.settings.DrinkUnitCode = code;
+  t.console.Type(std::string(sex == 'M' ? "G" : "") + "W" + kg + "\rS" + sdus + "\rH" + hours +
+                 "\rP");
+  PeakBacValues values;
+  DrinkCalculatorValues drinks;
+  EXPECT_THROW(PeakBacCalculator(t.program, values, drinks), ScriptEnded);
+  return values.peak_bac;
+}
+
+TEST(BacBatchTest, LegacyAgreesWithThePeakBacScreen) {
+  struct Occasion {
+    char sex;
+    const char *kg, *sdus, *hours;
+    char code;
+  };
+  const Occasion occasions[] = {
+      {'F', "60", "5.5", "0", 'U'},    {'F', "60", "3", "1.5", 'A'},   {'M', "70", "40", "1", 'I'},
+      {'M', "82.5", "6", "3", 'B'},    {'F', "55.3", "4.25", "2.5", 'C'}, {'M', "100", "12", ".75", 'U'},
+      {'F', "47.9", "1", "0.1", 'B'},  {'M', "63", "9.5", "11", 'A'},  {'F', "71", "2", "7", 'U'},
+  };
+  Study study;
+  for (const Occasion& o : occasions) {
+    SCOPED_TRACE(std::string(1, o.sex) + " " + o.kg + " kg, " + o.sdus + " " + o.code + " SDUs, " +
+                 o.hours + " h");
+    const std::string input = study.Write(
+        "occasion.csv", std::string(kHeader) + "S," + o.sex + "," + o.kg + "," + o.sdus + "," +
+                            o.hours + ",,\n");
+    const auto run = RunBatchHere({"bac", input, "--input-unit", std::string("legacy_") + o.code,
+                                   "--bac-models", "legacy"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Column(run.out, 1, "peak_bac"),
+              std::to_string(ScreenPeak(o.sex, o.kg, o.code, o.sdus, o.hours)));
+  }
 }
 
 TEST(BacBatchTest, WatsonIsNaWithoutAgeOrHeight) {
