@@ -16,6 +16,15 @@ float Store(long double value) { return static_cast<float>(value); }
 
 float Floored(long double value) { return value < 0 ? 0.0f : Store(value); }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char c = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (a[i] != c) return false;
+  }
+  return true;
+}
+
 constexpr BacEquation kEquations[] = {BacEquation::kLegacy, BacEquation::kWidmark,
                                       BacEquation::kWatson};
 
@@ -38,9 +47,12 @@ std::variant<std::vector<BacEquation>, std::string> ParseEquationList(std::strin
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::string_view name = text.substr(start, comma - start);
+    std::string_view name = text.substr(start, comma - start);
+    // Blanks round a name and its case are no reason to refuse a list.
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     const auto* found = std::find_if(std::begin(kEquations), std::end(kEquations),
-                                     [&](BacEquation e) { return EquationName(e) == name; });
+                                     [&](BacEquation e) { return SameLetters(EquationName(e), name); });
     if (found == std::end(kEquations)) {
       return "\"" + std::string(name) + "\" is none of legacy, widmark, watson";
     }

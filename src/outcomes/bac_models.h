@@ -27,8 +27,9 @@ enum class BacEquation { kLegacy, kWidmark, kWatson };
 // "legacy", "widmark", "watson".
 std::string_view EquationName(BacEquation equation);
 
-// A comma-separated list of equation names ("legacy,widmark"), in the order
-// given; a problem for an unknown name, a name given twice or an empty list.
+// A comma-separated list of equation names ("legacy,widmark"; any case,
+// blanks round a name allowed), in the order given; a problem for an unknown
+// name, a name given twice or an empty list.
 std::variant<std::vector<BacEquation>, std::string> ParseEquationList(std::string_view text);
 
 struct Drinker {

@@ -174,9 +174,10 @@ TEST(BacModelsTest, EquationLists) {
   EXPECT_EQ(std::get<std::vector<BacEquation>>(all),
             (std::vector<BacEquation>{BacEquation::kLegacy, BacEquation::kWidmark,
                                       BacEquation::kWatson}));
-  const auto one = ParseEquationList("watson");
-  EXPECT_EQ(std::get<std::vector<BacEquation>>(one), std::vector<BacEquation>{BacEquation::kWatson});
-  for (const char* bad : {"", "widmark,", "forrest", "widmark,widmark", "Widmark"}) {
+  const auto two = ParseEquationList("Watson, legacy");
+  EXPECT_EQ(std::get<std::vector<BacEquation>>(two),
+            (std::vector<BacEquation>{BacEquation::kWatson, BacEquation::kLegacy}));
+  for (const char* bad : {"", "widmark,", "forrest", "widmark,WIDMARK", "wid mark"}) {
     SCOPED_TRACE(bad);
     EXPECT_TRUE(std::holds_alternative<std::string>(ParseEquationList(bad)));
   }
