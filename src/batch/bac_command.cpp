@@ -55,6 +55,15 @@ float Positive(std::string_view text, std::string_view column, bool zero_allowed
   return value;
 }
 
+// F, M, female or male, in any case: what study files write by habit.
+FieldResult<char> ReadSexField(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == "f" || lower == "female") return 'F';
+  if (lower == "m" || lower == "male") return 'M';
+  return FieldProblem{"\"" + std::string(text) + "\" is not a sex (F, M, female or male)"};
+}
+
 std::optional<float> Optional(const ClientRow& row, std::size_t column, std::string_view name) {
   if (row.Field(column).empty()) return std::nullopt;
   return Positive(row.Field(column), name, false);
@@ -96,7 +105,7 @@ class OccasionScorer {
     const std::string_view id = row.Field(kClientId);
     if (id.empty()) throw Refusal{"client_id: is empty"};
     outcomes::Drinker drinker;
-    drinker.sex = Take(ReadGender(row.Field(kSex)), "sex");
+    drinker.sex = Take(ReadSexField(row.Field(kSex)), "sex");
     drinker.weight_kg = Positive(row.Field(kWeightKg), "weight_kg", false);
     const float drinks = Positive(row.Field(kDrinks), "drinks", true);
     const float hours = Positive(row.Field(kHours), "hours", true);

@@ -24,8 +24,8 @@ TEST(BacBatchTest, HandComputedOccasionsSideBySide) {
   // The two occasions: 40 g for a 70 kg man (40 years, 175 cm) at once, and
   // three 14 g drinks over 2 hours for a 60 kg woman of 30 years, 165 cm.
   const std::string input =
-      study.Write("occasions.csv", std::string(kHeader) + "P1,M,70,40,0,40,175\n" +
-                                       "P2,F,60,42,2,30,165\n");
+      study.Write("occasions.csv", std::string(kHeader) + "P1,male,70,40,0,40,175\n" +
+                                       "P2,f,60,42,2,30,165\n");
   const auto run = RunBatchHere({"bac", input, "--input-unit", "g"});
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(Lines(run.out).size(), 7u);
