@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "ui/destination.h"
 #include "ui/primitives.h"
 
 namespace gavrol {
@@ -123,7 +124,7 @@ void PrintTables(Program& program, const BacTablePerson& person) {
     WriteAt(program, 12, 10, "Filename: ");
     const std::string name = FieldInput(program, 12, 21, 13);
     program.bad_file_name_marker.clear();
-    file = program.files.OpenText(program.SystemFile(name), TextMode::kOutput);
+    file = OpenDestination(program, program.SystemFile(name), TextMode::kOutput);
     // A refused name: the error screen has said so; back to the person.
     if (program.bad_file_name_marker == "X") return;
     out = &file;
