@@ -115,18 +115,19 @@ int RunProgram(gavrol::Console& console, bool detached, const std::string& comma
   gavrol::SystemShell shell(detached);
   gavrol::Program program{console, files, *printer, shell, errors, {}, {}, {}};
   errors.Attach(program);
+  int status = 0;
   try {
     gavrol::RunGavrol(program, command_tail);
     on_end();
-    return 0;
   } catch (const gavrol::ScriptEnded&) {
     on_end();
-    return 0;
   } catch (const gavrol::ProgramEnd& end) {
     on_end();
     ReportLines(end.lines);
-    return end.status;
+    status = end.status;
   }
+  ReportLines(program.notes);
+  return status;
 }
 
 // The running program's file, for finding the files installed beside it.
