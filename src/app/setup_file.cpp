@@ -42,8 +42,9 @@ bool Writable(const std::string& path) {
 // is told, once the terminal is theirs again, how to get files of their own.
 void NoteUnwritable(Program& program, const std::string& system_path) {
   std::error_code ec;
-  const fs::path dir = fs::absolute(DirectoryOf(system_path), ec).lexically_normal();
-  const std::string note = dir.string() +
+  std::string dir = fs::absolute(DirectoryOf(system_path), ec).lexically_normal().string();
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string note = dir +
                            " cannot be written: make a system directory of your own with "
                            "\"gavrol --init DIR\" and start the program there";
   for (const std::string& n : program.notes) {

@@ -44,12 +44,20 @@ bool NamesSystemFile(const Program& program, const std::string& name, TextMode m
   return !prose.empty() && SameFile(name, program.SystemFile(prose));
 }
 
-TextFile OpenDestination(Program& program, const std::string& name, TextMode mode) {
+TextFile OpenDestination(Program& program, const std::string& name, TextMode mode, bool typed) {
   if (!program.Run([&] {
-        if (NamesSystemFile(program, name, mode)) throw RuntimeError(kBadFileName);
+        if (NamesSystemFile(program, name, mode)) throw RuntimeError(kBadFileName, name);
       })) {
     return TextFile();
   }
+  struct Opening {
+    explicit Opening(Program& p, bool typed) : program(p), was(p.opening_typed_destination) {
+      program.opening_typed_destination = typed;
+    }
+    ~Opening() { program.opening_typed_destination = was; }
+    Program& program;
+    bool was;
+  } opening(program, typed);
   return program.files.OpenText(name, mode);
 }
 

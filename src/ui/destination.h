@@ -17,7 +17,11 @@ bool NamesSystemFile(const Program& program, const std::string& name, TextMode m
 
 // Opens `name` for output or append. A name of a system file is refused as
 // a bad file name is (error 64: the invalid-filename box, nothing written).
-// The caller clears the bad-file-name marker first and checks it after.
-TextFile OpenDestination(Program& program, const std::string& name, TextMode mode);
+// A `typed` name whose directory is missing or may not be written is refused
+// the same way, after its box (the error screen sees
+// `opening_typed_destination`). The caller clears the bad-file-name marker
+// first and checks it after.
+TextFile OpenDestination(Program& program, const std::string& name, TextMode mode,
+                         bool typed = true);
 
 }  // namespace gavrol
