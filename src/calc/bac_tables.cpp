@@ -150,14 +150,26 @@ void PrintTables(Program& program, const BacTablePerson& person) {
   WriteTables(program, person, *out);
 
   if (settings.PrintProse == 'Y') {
-    if (to_printer) {
-      console.WriteLine();
-      console.WriteLine();
-      console.WriteLine("Please set printer to desired pitch for prose to accompany table and press");
-      console.WriteLine("any key when ready");
-      WaitKey(program);
+    // The tables are complete: F1 at the pitch prompt or while the prose is
+    // copied, or Abort on a prose file that cannot be found, keeps them.
+    try {
+      if (to_printer) {
+        console.WriteLine();
+        console.WriteLine();
+        console.WriteLine("Please set printer to desired pitch for prose to accompany table and press");
+        console.WriteLine("any key when ready");
+        WaitKey(program);
+      }
+      CopyProse(program, *out);
+    } catch (const ReturnToMainMenu&) {
+      if (job) job->Close();
+      file.Close();
+      throw;
+    } catch (const ProgramEnd&) {
+      if (job) job->Close();
+      file.Close();
+      throw;
     }
-    CopyProse(program, *out);
   }
   if (job) job->Close();
   file.Close();
