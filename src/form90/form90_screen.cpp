@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "form90/calendar.h"
+#include "form90/date_entry.h"
 #include "form90/drink_entry.h"
 #include "form90/record_output.h"
 #include "form90/summary_report.h"
@@ -42,7 +43,8 @@ void EnterText(Program& program, int row, int width, int shown, std::string& val
 void EnterDate(Program& program, int row, std::int32_t& day) {
   WriteAt(program, row, 37, std::string(34, ' '));
   std::string text = FieldInput(program, row, 37, 11);
-  if (!text.empty()) day = ReadTypedDate(text).value_or(kFirstDay);
+  // A text that is no date keeps the date as it was, after saying so.
+  if (!text.empty()) day = EnteredDate(program, text).value_or(day);
   WriteAt(program, row, 37, FormatDate(day, true));
 }
 

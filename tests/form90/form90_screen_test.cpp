@@ -101,13 +101,36 @@ TEST_F(Form90ScreenTest, ClientAndDatesAreKeptForTheRun) {
   EXPECT_EQ(app.t.console.screen().At(5, 11).bg, app.program.settings.ForegroundColor);
 }
 
-TEST_F(Form90ScreenTest, ADateTheCalendarHasNotIsShownAsTheFirstDay) {
-  TypePeriod("01-01-1991", "04-01-1991");
-  console.Type("F02-30-1991\r");
-  Run();
-  EXPECT_EQ(data.final_day, 1);
-  EXPECT_EQ(From(console, 8, 37), "Tuesday January 1, 1901");
-  EXPECT_EQ(From(console, 7, 37), "Tuesday January 1, 1991");
+// A text that is no date is said to be so and changes nothing; separators
+// are never looked at.
+TEST_F(Form90ScreenTest, ADateTheCalendarHasNotIsRefusedAndTheDateKept) {
+  const char* refused[] = {"02-30-1991", "13-01-2024", "1-5-1991", "00-10-1991", "01-32-1991",
+                           "01-15-1900", "01-15-2100", "ab-cd-efgh"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    AppProgram fresh;
+    Form90Data d;
+    fresh.console.Type("B01-01-1991\rF04-01-1991\r");
+    fresh.console.Type(std::string("F") + text + "\r");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(fresh.console.beeps(), 1);
+    EXPECT_EQ(testing::Row(fresh.console, 23),
+              "Date not understood: type it as mm-dd-yyyy, e.g. 03-15-1992.  Press any key.");
+    fresh.console.Type(" ");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(From(fresh.console, 8, 37), "Monday April 1, 1991");
+    EXPECT_EQ(testing::Row(fresh.console, 23), "");
+  }
+  // Read by position: any separators, and the year from the last four.
+  for (const char* text : {"01/15/2000", "01.15.2000", "01-15-2000"}) {
+    SCOPED_TRACE(text);
+    AppProgram fresh;
+    Form90Data d;
+    fresh.console.Type(std::string("F") + text + "\r");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(fresh.console.beeps(), 0);
+    EXPECT_EQ(From(fresh.console, 8, 37), "Saturday January 15, 2000");
+  }
 }
 
 // A short period typed as a user would, then the sheet to a file and two
