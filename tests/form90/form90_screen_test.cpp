@@ -233,5 +233,61 @@ TEST_F(Form90ScreenTest, ExitFromTheRecordMenuWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(SystemDir()));
 }
 
+// A record written after the client's data changed since the last summary
+// would carry the statistics of other data: the screen says what changed and
+// writes only when told to.
+TEST(Form90RecordAfterChangesTest, AskedBeforeCarryingEarlierStatistics) {
+  struct Case {
+    const char* what;
+    std::string change;  // typed on the Form 90 menu after the summary
+    const char* named;
+  };
+  const Case cases[] = {
+      {"another client", "CB-2\r", "the ID"},
+      {"other dates", "B03-02-1992\r", "the dates"},
+      {"another day", "II\r7\rq\rE", "the days"},
+      {"all three", "CB-2\rF03-30-1992\rII\r7\rq\rE", "the ID, the dates, the days"},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"n", "y"}) {
+      SCOPED_TRACE(std::string(c.what) + ", answered " + answer);
+      AppProgram app;
+      Form90Data data;
+      app.console.Type("CA-1\rB03-01-1992\rF03-20-1992\r");
+      app.console.Type("II2\r3\rq\rE");  // two days of drinks
+      app.console.Type("OE");              // the summary, to no destination
+      app.console.Type(c.change);
+      app.console.Type("A");
+      EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+      EXPECT_EQ(testing::Row(app.console, 15),
+                std::string("         Changed since the last Output summary: ") + c.named + ".");
+      EXPECT_EQ(testing::Row(app.console, 17), "         Write it anyway (Y/N)?  ♦");
+      const SummaryStats earlier = data.summary;
+      app.console.Type("A");
+      app.console.Type(answer);
+      app.console.Type("D");
+      EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+      const auto records = app.t.dir.path() / "match.f90";
+      if (std::string(answer) == "n") {
+        EXPECT_FALSE(std::filesystem::exists(records));
+      } else {
+        EXPECT_TRUE(SameText(ReadFile(records), Joined(Form90RecordLines(data))));
+        EXPECT_EQ(data.summary, earlier);
+      }
+    }
+  }
+}
+
+TEST(Form90RecordAfterChangesTest, NoQuestionWhenNothingChanged) {
+  AppProgram app;
+  Form90Data data;
+  app.console.Type("CA-1\rB03-01-1992\rF03-20-1992\rOE");
+  app.console.Type("CA-1\r");  // the same ID typed again
+  app.console.Type("AD");
+  EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+  EXPECT_TRUE(std::filesystem::exists(app.t.dir.path() / "match.f90"));
+  EXPECT_EQ(app.console.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace gavrol
