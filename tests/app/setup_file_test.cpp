@@ -155,6 +155,22 @@ TEST_F(SetupFileTest, DirectoryOfTwentyCharactersAndLonger) {
   }
 }
 
+// Typed at the prompt, blanks are part of the directory, and a character of
+// code page 437 is the file system's UTF-8 for it.
+TEST_F(SetupFileTest, TheTypedDirectoryIsUsedAsTheFileSystemNamesIt) {
+  const std::string dir = system.prefix() + "caf\xC3\xA9 files/";  // "café files/"
+  std::filesystem::create_directory(dir);
+  WriteFile(dir + "SETUP.DAT", DefaultRecord().ToBytes());
+  app.console.Type(system.prefix() + "caf");
+  app.console.Type(Key::Char(0x82));  // é
+  app.console.Type(" files/");
+  app.console.Type(Key::Char(kEnter));
+  EXPECT_NO_THROW(LoadSettings(app.program));
+  EXPECT_EQ(app.program.settings.SystemPath, dir);
+  // Nothing was made where the program started.
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+}
+
 TEST_F(SetupFileTest, EndedAtThePromptLeavesNoEmptyFileBehind) {
   // Nothing is made here, even when the run ends at the prompt.
   EXPECT_THROW(LoadSettings(app.program), ScriptEnded);
