@@ -36,13 +36,14 @@ struct ConfigSession {
 };
 
 constexpr std::size_t kPathFieldWidth = 20;
+constexpr std::size_t kRowRoom = 80 - kValueColumn + 1;  // columns 50-80
 
 // Field 1 as stored, unless the directory in use does not fit it: then the
 // directory itself, as far as the row goes.
 std::string ShownPath(const ConfigSession& s) {
   const std::string& path = s.program.settings.SystemPath;
   if (path.size() <= kPathFieldWidth) return s.record.SystemPath();
-  return path.substr(0, 80 - kValueColumn + 1);
+  return path.substr(0, kRowRoom);
 }
 
 // `from` becomes `to`; anything else, a stray byte of the file included,
@@ -108,7 +109,8 @@ void AskDirectory(ConfigSession& s) {
   // 20 characters, for information (start-up never reads it back).
   program.settings.SystemPath = WithDirectorySeparator(typed);
   s.record.SetSystemPath(program.settings.SystemPath);
-  WriteAt(program, 6, kValueColumn, ShownPath(s) + std::string(9, ' '));
+  // Never past the end of the row, where it would run on into the menu.
+  WriteAt(program, 6, kValueColumn, (ShownPath(s) + std::string(9, ' ')).substr(0, kRowRoom));
 }
 
 // Asks for a table number until it lies in [low, high]; an empty answer keeps
