@@ -42,7 +42,7 @@ KeyRecord::KeyRecord(const std::string& path) : path_(path) {
   }
   // The umask may have taken bits away; the record is the user's alone.
   ::fchmod(fd_, 0600);
-  Append(KeyTimeToken(now_()).replace(0, 2, "<#gavrol 2.01 key record, started ") + "\n");
+  Append(KeyTimeToken(Clock::now()).replace(0, 2, "<#gavrol 2.01 key record, started ") + "\n");
 }
 
 KeyRecord::~KeyRecord() {
@@ -66,13 +66,13 @@ void KeyRecord::Append(const std::string& text) {
 
 void KeyRecord::KeyRead(Key key) {
   last_offset_ = end_;
-  last_time_ = KeyTimeToken(now_());
+  last_time_ = KeyTimeToken(Clock::now());
   last_key_ = KeyScriptText(key);
   Append(last_time_ + last_key_ + "\n");
 }
 
 void KeyRecord::F1TypedAhead() {
-  const std::string f1 = KeyTimeToken(now_()) + "<F1>";
+  const std::string f1 = KeyTimeToken(Clock::now()) + "<F1>";
   if (last_offset_ < 0 || !failure_.empty()) {
     Append(f1 + "\n");
     return;

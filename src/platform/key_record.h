@@ -33,15 +33,12 @@ class KeyRecord : public KeyObserver {
 
   // Empty while every key has reached the file; otherwise why not.
   const std::string& failure() const { return failure_; }
-  // For tests: the times written come from here.
-  void SetClock(Clock::time_point (*now)()) { now_ = now; }
 
  private:
   void Append(const std::string& text);
 
   std::string path_;
   int fd_ = -1;
-  Clock::time_point (*now_)() = &Clock::now;
   // Where the last key's entry starts, its time token and its key, so that
   // an F1 typed ahead after it can turn the entry into a burst.
   off_t last_offset_ = -1;
