@@ -36,6 +36,12 @@ TEST(KeyRecordTest, ASessionReplayedGivesTheSameFiles) {
     // A BAC table to a file.
     tmux.Keys("C");
     ASSERT_TRUE(tmux.WaitFor("BAC Table")) << tmux.Screen();
+    // No weight yet: the bad-data line, with keys typed ahead of its wait
+    // that it throws away (the record must not keep them).
+    tmux.Keys("C x y z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.Keys("x");
+    ASSERT_TRUE(tmux.WaitFor("Insufficient or incorrect data", false)) << tmux.Screen();
     tmux.Keys("N 'Pat <Sample>' Enter W 172 BSpace 5 Enter G");
     ASSERT_TRUE(tmux.WaitFor("175.00 pounds")) << tmux.Screen();
     tmux.Keys("C D");
@@ -80,6 +86,9 @@ TEST(KeyRecordTest, ASessionReplayedGivesTheSameFiles) {
   EXPECT_THAT(keys, HasSubstr("Z><lt>\n"));
   EXPECT_THAT(keys, HasSubstr("Z><Backspace>\n"));
   EXPECT_THAT(keys, HasSubstr("<F1>"));
+  // The keys the bad-data wait threw away are not there.
+  EXPECT_THAT(keys, ::testing::Not(HasSubstr("Z>y\n")));
+  EXPECT_THAT(keys, ::testing::Not(HasSubstr("Z>z\n")));
 
   SystemCopy replay;
   auto run = RunProgram({"--script", record}, replay.path());
