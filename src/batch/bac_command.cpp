@@ -15,10 +15,12 @@
 #include "outcomes/drink_units.h"
 
 namespace gavrol::batch {
-namespace {
 
 using outcomes::BacEquation;
 using outcomes::BacEstimate;
+
+namespace {
+
 
 enum Column : std::size_t {
   kClientId,
@@ -81,95 +83,37 @@ class OccasionScorer {
  public:
   OccasionScorer(const BacCommandOptions& options, TableOutput& table)
       : table_(table),
-        unit_(*outcomes::FindDrinkDefinition(options.input_unit)),
-        equations_(BacEquations(options.models)) {
-    if (!options.beta.empty()) parameters_.beta = Store(Val(options.beta) * 1000.0L);
-    if (!options.r_men.empty()) parameters_.r_men = Val(options.r_men);
-    if (!options.r_women.empty()) parameters_.r_women = Val(options.r_women);
-    AddField(provenance_, CsvField(unit_.name));
-    AddField(provenance_, DoubleText(unit_.grams));
-    AddField(provenance_, CsvField(std::string(outcomes::BandName())));
-    AddField(provenance_, CsvField(outcomes::BandDefinition()));
-    AddField(provenance_, ProgramVersion());
-  }
-
-  static std::string HeaderLine() {
-    return "client_id,model,peak_bac,peak_bac_low,peak_bac_high,occasion,line,sex,weight_kg,"
-           "drinks,hours,age,height_cm,grams,r,beta,na_reason,input_unit,input_unit_grams,band,"
-           "band_definition,program_version\r\n";
-  }
+        writer_(*outcomes::FindDrinkDefinition(options.input_unit), BacEquations(options.models),
+                Parameters(options)) {}
 
   // One occasion, written as one row per equation; throws Refusal, and then
   // writes nothing.
   void Score(const ClientRow& row) {
-    const std::string_view id = row.Field(kClientId);
-    if (id.empty()) throw Refusal{"client_id: is empty"};
-    outcomes::Drinker drinker;
-    drinker.sex = Take(ReadSexField(row.Field(kSex)), "sex");
-    drinker.weight_kg = Positive(row.Field(kWeightKg), "weight_kg", false);
-    const float drinks = Positive(row.Field(kDrinks), "drinks", true);
-    const float hours = Positive(row.Field(kHours), "hours", true);
-    drinker.age = Optional(row, kAge, "age");
-    drinker.height_cm = Optional(row, kHeightCm, "height_cm");
-
-    // The input's definition is applied once, here: grams from now on, but
-    // the screens' own units go into the screens' equation as they stand.
-    const float grams = Store(static_cast<long double>(drinks) * unit_.grams);
-    outcomes::LegacyDrinks legacy{unit_.legacy_code, drinks};
-    if (unit_.legacy_code == 0) {
-      legacy = {'U', Store(static_cast<long double>(grams) / outcomes::LegacyUsDrinkGrams())};
-    }
-
-    std::string occasion = CsvField(std::string(id));
-    std::string described;
-    AddField(described, CsvField(std::string(row.Field(kOccasion))));
-    AddField(described, std::to_string(row.line()));
-    AddField(described, std::string(1, drinker.sex));
-    AddField(described, SingleText(drinker.weight_kg));
-    AddField(described, SingleText(drinks));
-    AddField(described, SingleText(hours));
-    AddField(described, BacText(drinker.age));
-    AddField(described, BacText(drinker.height_cm));
-    AddField(described, SingleText(grams));
-
-    std::string lines;
-    for (BacEquation equation : equations_) {
-      const BacEstimate e = Estimate(equation, drinker, legacy, grams, hours);
-      std::string line = occasion;
-      AddField(line, std::string(outcomes::EquationName(equation)));
-      AddField(line, BacText(e.bac ? std::optional(e.bac->peak) : std::nullopt));
-      AddField(line, BacText(e.bac ? std::optional(e.bac->low) : std::nullopt));
-      AddField(line, BacText(e.bac ? std::optional(e.bac->high) : std::nullopt));
-      line += described;
-      AddField(line, BacText(e.r));
-      AddField(line, SingleText(e.beta));
-      AddField(line, CsvField(e.na_reason));
-      line += provenance_;
-      line += "\r\n";
-      lines += line;
-    }
-    table_.Write(lines);
+    BacOccasion occasion;
+    occasion.client_id = row.Field(kClientId);
+    if (occasion.client_id.empty()) throw Refusal{"client_id: is empty"};
+    occasion.name = row.Field(kOccasion);
+    occasion.line = row.line();
+    occasion.drinker.sex = Take(ReadSexField(row.Field(kSex)), "sex");
+    occasion.drinker.weight_kg = Positive(row.Field(kWeightKg), "weight_kg", false);
+    occasion.drinks = Positive(row.Field(kDrinks), "drinks", true);
+    occasion.hours = Positive(row.Field(kHours), "hours", true);
+    occasion.drinker.age = Optional(row, kAge, "age");
+    occasion.drinker.height_cm = Optional(row, kHeightCm, "height_cm");
+    table_.Write(writer_.Rows(occasion));
   }
 
  private:
-  BacEstimate Estimate(BacEquation equation, const outcomes::Drinker& drinker,
-                       const outcomes::LegacyDrinks& legacy, float grams, float hours) const {
-    switch (equation) {
-      case BacEquation::kLegacy:
-        return outcomes::LegacyPeak(drinker, legacy, hours);
-      case BacEquation::kWidmark:
-        return outcomes::WidmarkPeak(drinker, grams, hours, parameters_);
-      case BacEquation::kWatson:
-        return outcomes::WatsonPeak(drinker, grams, hours, parameters_);
-    }
-    return {};
+  static outcomes::WidmarkParameters Parameters(const BacCommandOptions& options) {
+    outcomes::WidmarkParameters parameters;
+    if (!options.beta.empty()) parameters.beta = Store(Val(options.beta) * 1000.0L);
+    if (!options.r_men.empty()) parameters.r_men = Val(options.r_men);
+    if (!options.r_women.empty()) parameters.r_women = Val(options.r_women);
+    return parameters;
   }
 
   TableOutput& table_;
-  const outcomes::DrinkDefinition& unit_;
-  std::vector<BacEquation> equations_;
-  outcomes::WidmarkParameters parameters_;
-  std::string provenance_;
+  BacRowWriter writer_;
 };
 
 void Say(std::ostream& err, const std::string& message) {
@@ -177,6 +121,77 @@ void Say(std::ostream& err, const std::string& message) {
 }
 
 }  // namespace
+
+BacRowWriter::BacRowWriter(const outcomes::DrinkDefinition& unit,
+                           std::vector<outcomes::BacEquation> equations,
+                           const outcomes::WidmarkParameters& parameters)
+    : unit_(unit), equations_(std::move(equations)), parameters_(parameters) {
+  AddField(provenance_, CsvField(unit_.name));
+  AddField(provenance_, DoubleText(unit_.grams));
+  AddField(provenance_, CsvField(std::string(outcomes::BandName())));
+  AddField(provenance_, CsvField(outcomes::BandDefinition()));
+  AddField(provenance_, ProgramVersion());
+}
+
+std::string BacRowWriter::HeaderLine() {
+  return "client_id,model,peak_bac,peak_bac_low,peak_bac_high,occasion,line,sex,weight_kg,"
+         "drinks,hours,age,height_cm,grams,r,beta,na_reason,input_unit,input_unit_grams,band,"
+         "band_definition,program_version\r\n";
+}
+
+std::string BacRowWriter::Rows(const BacOccasion& occasion) const {
+  const outcomes::Drinker& drinker = occasion.drinker;
+  // The input's definition is applied once, here: grams from now on, but
+  // the screens' own units go into the screens' equation as they stand.
+  const float grams = Store(static_cast<long double>(occasion.drinks) * unit_.grams);
+  outcomes::LegacyDrinks legacy{unit_.legacy_code, occasion.drinks};
+  if (unit_.legacy_code == 0) {
+    legacy = {'U', Store(static_cast<long double>(grams) / outcomes::LegacyUsDrinkGrams())};
+  }
+
+  std::string described;
+  AddField(described, CsvField(occasion.name));
+  AddField(described, std::to_string(occasion.line));
+  AddField(described, std::string(1, drinker.sex));
+  AddField(described, SingleText(drinker.weight_kg));
+  AddField(described, SingleText(occasion.drinks));
+  AddField(described, SingleText(occasion.hours));
+  AddField(described, BacText(drinker.age));
+  AddField(described, BacText(drinker.height_cm));
+  AddField(described, SingleText(grams));
+
+  std::string lines;
+  for (BacEquation equation : equations_) {
+    const BacEstimate e = Estimate(equation, drinker, legacy, grams, occasion.hours);
+    std::string line = CsvField(occasion.client_id);
+    AddField(line, std::string(outcomes::EquationName(equation)));
+    AddField(line, BacText(e.bac ? std::optional(e.bac->peak) : std::nullopt));
+    AddField(line, BacText(e.bac ? std::optional(e.bac->low) : std::nullopt));
+    AddField(line, BacText(e.bac ? std::optional(e.bac->high) : std::nullopt));
+    line += described;
+    AddField(line, BacText(e.r));
+    AddField(line, SingleText(e.beta));
+    AddField(line, CsvField(e.na_reason));
+    line += provenance_;
+    line += "\r\n";
+    lines += line;
+  }
+  return lines;
+}
+
+BacEstimate BacRowWriter::Estimate(BacEquation equation, const outcomes::Drinker& drinker,
+                                   const outcomes::LegacyDrinks& legacy, float grams,
+                                   float hours) const {
+  switch (equation) {
+    case BacEquation::kLegacy:
+      return outcomes::LegacyPeak(drinker, legacy, hours);
+    case BacEquation::kWidmark:
+      return outcomes::WidmarkPeak(drinker, grams, hours, parameters_);
+    case BacEquation::kWatson:
+      return outcomes::WatsonPeak(drinker, grams, hours, parameters_);
+  }
+  return {};
+}
 
 std::vector<BacEquation> BacEquations(const std::string& list) {
   auto parsed = outcomes::ParseEquationList(list);
@@ -255,7 +270,7 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
     Say(err, at(row.line) + *problem);
     return kInputRefused;
   }
-  table.Write(OccasionScorer::HeaderLine());
+  table.Write(BacRowWriter::HeaderLine());
   const std::size_t width = row.fields.size();
   long scored = 0;
   std::vector<long> refused;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outcomes/bac_models.h"
+#include "outcomes/drink_units.h"
 
 namespace CLI {
 class App;
@@ -27,6 +28,37 @@ struct BacCommandOptions {
   std::string r_men;    // empty: 0.68
   std::string r_women;  // empty: 0.55
   bool keep_going = false;
+};
+
+// One drinking occasion: so many drinks of the input's unit over so many
+// hours.
+struct BacOccasion {
+  std::string client_id;
+  std::string name;  // the occasion's own name, or empty
+  long line = 0;     // in the input file
+  outcomes::Drinker drinker;
+  float drinks = 0;
+  float hours = 0;
+};
+
+// The rows of the bac table: one per occasion and equation.
+class BacRowWriter {
+ public:
+  BacRowWriter(const outcomes::DrinkDefinition& unit, std::vector<outcomes::BacEquation> equations,
+               const outcomes::WidmarkParameters& parameters);
+  // CR LF included.
+  static std::string HeaderLine();
+  std::string Rows(const BacOccasion& occasion) const;
+
+ private:
+  outcomes::BacEstimate Estimate(outcomes::BacEquation equation, const outcomes::Drinker& drinker,
+                                 const outcomes::LegacyDrinks& legacy, float grams,
+                                 float hours) const;
+
+  const outcomes::DrinkDefinition& unit_;
+  std::vector<outcomes::BacEquation> equations_;
+  outcomes::WidmarkParameters parameters_;
+  std::string provenance_;
 };
 
 // Adds the command and its options to `app`; they are read into `options`.
