@@ -45,33 +45,22 @@ enum Column : std::size_t {
 };
 
 constexpr ColumnSpec kFixedColumns[] = {
-    {"client_id", true},     {"date", true},        {"drinks", true},
-    {"visit", false},        {"timepoint", false},  {"sex", false},
-    {"period_start", false}, {"period_end", false},
+    {"client_id", true},  {"date", true}, {"drinks", true},        {"visit", false},
+    {"timepoint", false}, {"sex", false}, {"period_start", false}, {"period_end", false},
 };
 
 // The drink columns, reported in each drink definition asked for.
-enum class DrinkColumn {
-  kDdd,
-  kMeanDay,
-  kMeanWeek,
-  kMaxDay,
-  kWeekday,
-  kWeekend
-};
+enum class DrinkColumn { kDdd, kMeanDay, kMeanWeek, kMaxDay, kWeekday, kWeekend };
 
 std::vector<std::string> SplitList(const std::string &text) {
   std::vector<std::string> items;
   std::size_t begin = 0;
   while (begin <= text.size()) {
     std::size_t end = text.find(',', begin);
-    if (end == std::string::npos)
-      end = text.size();
+    if (end == std::string::npos) end = text.size();
     std::string item = text.substr(begin, end - begin);
-    while (!item.empty() && item.front() == ' ')
-      item.erase(item.begin());
-    while (!item.empty() && item.back() == ' ')
-      item.pop_back();
+    while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+    while (!item.empty() && item.back() == ' ') item.pop_back();
     items.push_back(item);
     begin = end + 1;
   }
@@ -80,8 +69,7 @@ std::vector<std::string> SplitList(const std::string &text) {
 
 std::string Lower(std::string text) {
   for (char &c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
 }
@@ -107,19 +95,14 @@ void AddNumber(std::string &line, double value) {
     AddField(line, "NA");
     return;
   }
-  while (n > 0 && text[n - 1] == '0')
-    --n;
-  if (n > 0 && text[n - 1] == '.')
-    --n;
+  while (n > 0 && text[n - 1] == '0') --n;
+  if (n > 0 && text[n - 1] == '.') --n;
   std::string_view shown(text, static_cast<std::size_t>(n));
-  if (shown == "-0")
-    shown = "0";
+  if (shown == "-0") shown = "0";
   AddField(line, shown);
 }
 
-void AddCount(std::string &line, std::size_t value) {
-  AddField(line, std::to_string(value));
-}
+void AddCount(std::string &line, std::size_t value) { AddField(line, std::to_string(value)); }
 
 template <typename T>
 void AddOptional(std::string &line, const std::optional<T> &value) {
@@ -134,16 +117,15 @@ void AddOptional(std::string &line, const std::optional<T> &value) {
 
 struct Settings {
   const DrinkDefinition *input_unit = nullptr;
-  std::vector<const DrinkDefinition *>
-      report_units; // empty: the input unit, plain names
+  std::vector<const DrinkDefinition *> report_units;  // empty: the input unit, plain names
   std::vector<double> missing_codes;
   bool missing_days_zero = false;
   outcomes::MeasureOptions measures;
   DateReading dates;
   std::uint64_t shard = 1;
   std::uint64_t shards = 1;
-  std::vector<std::string> kept;       // as the user named them
-  std::vector<std::string> kept_lower; // as the header is matched
+  std::vector<std::string> kept;        // as the user named them
+  std::vector<std::string> kept_lower;  // as the header is matched
   bool keep_going = false;
 };
 
@@ -161,8 +143,7 @@ Settings MakeSettings(const OutcomesRequest &request) {
   if (!request.report_units.empty()) {
     for (const std::string &name : SplitList(request.report_units)) {
       const DrinkDefinition *d = &Definition(name, "--report-units");
-      if (std::find(s.report_units.begin(), s.report_units.end(), d) !=
-          s.report_units.end()) {
+      if (std::find(s.report_units.begin(), s.report_units.end(), d) != s.report_units.end()) {
         throw BadOption{"--report-units: " + name + " is named twice"};
       }
       s.report_units.push_back(d);
@@ -175,26 +156,22 @@ Settings MakeSettings(const OutcomesRequest &request) {
   if (!request.max_missing.empty()) {
     const double v = ParseNumberOption(request.max_missing, "--max-missing");
     using K = outcomes::MissingLimit::Kind;
-    if (v < 0)
-      throw BadOption{"--max-missing: a negative limit"};
+    if (v < 0) throw BadOption{"--max-missing: a negative limit"};
     if (v < 1 && v != 0) {
       s.measures.max_missing = {K::kFraction, v};
     } else if (v == std::floor(v)) {
       s.measures.max_missing = {K::kCount, v};
     } else {
-      throw BadOption{
-          "--max-missing: " + request.max_missing +
-          " is neither a whole number of days nor a fraction below 1"};
+      throw BadOption{"--max-missing: " + request.max_missing +
+                      " is neither a whole number of days nor a fraction below 1"};
     }
   }
   if (request.heavy_f_g) {
-    if (!(*request.heavy_f_g > 0))
-      throw BadOption{"--heavy-f-g: the cut-off must be above 0 g"};
+    if (!(*request.heavy_f_g > 0)) throw BadOption{"--heavy-f-g: the cut-off must be above 0 g"};
     s.measures.heavy.female_g = *request.heavy_f_g;
   }
   if (request.heavy_m_g) {
-    if (!(*request.heavy_m_g > 0))
-      throw BadOption{"--heavy-m-g: the cut-off must be above 0 g"};
+    if (!(*request.heavy_m_g > 0)) throw BadOption{"--heavy-m-g: the cut-off must be above 0 g"};
     s.measures.heavy.male_g = *request.heavy_m_g;
   }
   if (request.date_format) {
@@ -208,23 +185,19 @@ Settings MakeSettings(const OutcomesRequest &request) {
     const std::size_t slash = request.shard.find('/');
     const auto whole = [&](std::string_view t) -> std::optional<std::uint64_t> {
       if (t.empty() || t.size() > 9 ||
-          !std::all_of(t.begin(), t.end(),
-                       [](char c) { return c >= '0' && c <= '9'; })) {
+          !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
       }
       return std::stoull(std::string(t));
     };
-    const auto k =
-        slash == std::string::npos
-            ? std::nullopt
-            : whole(std::string_view(request.shard).substr(0, slash));
-    const auto n =
-        slash == std::string::npos
-            ? std::nullopt
-            : whole(std::string_view(request.shard).substr(slash + 1));
+    const auto k = slash == std::string::npos
+                       ? std::nullopt
+                       : whole(std::string_view(request.shard).substr(0, slash));
+    const auto n = slash == std::string::npos
+                       ? std::nullopt
+                       : whole(std::string_view(request.shard).substr(slash + 1));
     if (!k || !n || *n < 1 || *k < 1 || *k > *n) {
-      throw BadOption{"--shard: \"" + request.shard +
-                      "\" is not K/N with K from 1 to N"};
+      throw BadOption{"--shard: \"" + request.shard + "\" is not K/N with K from 1 to N"};
     }
     s.shard = *k;
     s.shards = *n;
@@ -232,12 +205,10 @@ Settings MakeSettings(const OutcomesRequest &request) {
   if (!request.keep.empty()) {
     for (const std::string &name : SplitList(request.keep)) {
       const std::string lower = Lower(name);
-      const bool fixed =
-          std::any_of(std::begin(kFixedColumns), std::end(kFixedColumns),
-                      [&](const ColumnSpec &c) { return c.name == lower; });
+      const bool fixed = std::any_of(std::begin(kFixedColumns), std::end(kFixedColumns),
+                                     [&](const ColumnSpec &c) { return c.name == lower; });
       if (name.empty() || fixed ||
-          std::find(s.kept_lower.begin(), s.kept_lower.end(), lower) !=
-              s.kept_lower.end()) {
+          std::find(s.kept_lower.begin(), s.kept_lower.end(), lower) != s.kept_lower.end()) {
         throw BadOption{"--keep: \"" + name +
                         "\" cannot be kept (empty, named twice, or a column "
                         "the command reads)"};
@@ -252,7 +223,7 @@ Settings MakeSettings(const OutcomesRequest &request) {
 
 struct DayRow {
   DayNumber day;
-  double grams; // kMissingDay when missing
+  double grams;  // kMissingDay when missing
   long line;
 };
 
@@ -268,28 +239,27 @@ struct Visit {
 };
 
 class OutcomesScorer : public ClientScorer {
-public:
-  OutcomesScorer(const Settings &settings, TableOutput &table,
-                 TableOutput *blocks, TableOutput *change)
+ public:
+  OutcomesScorer(const Settings &settings, TableOutput &table, TableOutput *blocks,
+                 TableOutput *change)
       : s_(settings), table_(table), blocks_(blocks), change_(change) {
     columns_.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
-    for (const std::string &name : s_.kept_lower)
-      columns_.push_back({name, true});
+    for (const std::string &name : s_.kept_lower) columns_.push_back({name, true});
   }
 
   std::string HeaderLine(bool with_block) const {
     std::string line = "client_id,visit";
-    if (with_block)
-      line += ",block";
+    if (with_block) line += ",block";
     line += ",period_start,period_end,days,known_days,missing_days,pda";
     AddDrinkNames(line, "ddd");
     line += ",phdd";
     AddDrinkNames(line, "mean_drinks_day");
     AddDrinkNames(line, "mean_drinks_week");
     AddDrinkNames(line, "max_drinks_day");
-    line += ",grams_total,grams_per_day,who_level,abstinent_run_max,days_to_"
-            "first_drink,"
-            "days_to_first_heavy,continuous_abstinence";
+    line +=
+        ",grams_total,grams_per_day,who_level,abstinent_run_max,days_to_"
+        "first_drink,"
+        "days_to_first_heavy,continuous_abstinence";
     AddDrinkNames(line, "weekday_drinks_per_day");
     AddDrinkNames(line, "weekend_drinks_per_day");
     line += ",no_heavy_days,insufficient,warnings";
@@ -298,10 +268,10 @@ public:
   }
 
   std::string ChangeHeaderLine() const {
-    std::string line = "client_id,visit,who_level_change,two_level_reduction,"
-                       "pda_change,phdd_change,ddd_change";
-    for (const DrinkDefinition *unit : s_.report_units)
-      line += ",ddd_change_" + unit->name;
+    std::string line =
+        "client_id,visit,who_level_change,two_level_reduction,"
+        "pda_change,phdd_change,ddd_change";
+    for (const DrinkDefinition *unit : s_.report_units) line += ",ddd_change_" + unit->name;
     AddKeptNames(line);
     return line + "\r\n";
   }
@@ -310,10 +280,8 @@ public:
 
   void Begin(const ClientRow &row) override {
     const std::string_view id_text = row.Field(kClientId);
-    skipped_ =
-        s_.shards > 1 && outcomes::ShardOf(id_text, s_.shards) != s_.shard;
-    if (skipped_)
-      return;
+    skipped_ = s_.shards > 1 && outcomes::ShardOf(id_text, s_.shards) != s_.shard;
+    if (skipped_) return;
     id_ = Take(ReadClientId(id_text), "client_id");
     visit_count_ = 0;
     last_visit_ = 0;
@@ -325,8 +293,7 @@ public:
   }
 
   void Add(const ClientRow &row) override {
-    if (skipped_)
-      return;
+    if (skipped_) return;
     TakeRow(row);
   }
 
@@ -340,17 +307,15 @@ public:
     for (std::size_t v = 0; v < visit_count_; ++v) {
       Visit &visit = visits_[v];
       BuildSeries(visit);
-      outcomes::ComputeMeasures(outcomes::WholePeriod(visit.series),
-                                s_.measures, visit.measures);
+      outcomes::ComputeMeasures(outcomes::WholePeriod(visit.series), s_.measures, visit.measures);
       insufficient = insufficient || visit.measures.insufficient;
       lines += Line(visit, visit.measures, 0);
       if (blocks_ != nullptr) {
         const std::size_t count = outcomes::BlockCount(visit.series);
         for (std::size_t b = 0; b < count; ++b) {
-          outcomes::ComputeMeasures(outcomes::Stretch(visit.series,
-                                                      b * outcomes::kBlockDays,
-                                                      outcomes::kBlockDays),
-                                    s_.measures, block_);
+          outcomes::ComputeMeasures(
+              outcomes::Stretch(visit.series, b * outcomes::kBlockDays, outcomes::kBlockDays),
+              s_.measures, block_);
           block_lines += Line(visit, block_, b + 1);
         }
       }
@@ -359,23 +324,18 @@ public:
       // The earliest visit by period start; the first in the file of equals.
       std::size_t first = 0;
       for (std::size_t v = 1; v < visit_count_; ++v) {
-        if (visits_[v].series.start < visits_[first].series.start)
-          first = v;
+        if (visits_[v].series.start < visits_[first].series.start) first = v;
       }
       for (std::size_t v = 0; v < visit_count_; ++v) {
-        if (v != first)
-          change_lines += ChangeLine(visits_[first], visits_[v]);
+        if (v != first) change_lines += ChangeLine(visits_[first], visits_[v]);
       }
     }
     // Written only once every visit of the client has been scored: a refusal
     // leaves no part of the client behind.
     table_.Write(lines);
-    if (blocks_ != nullptr)
-      blocks_->Write(block_lines);
-    if (change_ != nullptr)
-      change_->Write(change_lines);
-    if (insufficient)
-      ++insufficient_;
+    if (blocks_ != nullptr) blocks_->Write(block_lines);
+    if (change_ != nullptr) change_->Write(change_lines);
+    if (insufficient) ++insufficient_;
     visits_written_ += visit_count_;
     for (std::size_t v = 0; v < visit_count_; ++v) {
       warnings_ += visits_[v].measures.implausible_days.size();
@@ -387,7 +347,7 @@ public:
   long visits_written() const { return visits_written_; }
   std::size_t warnings() const { return warnings_; }
 
-private:
+ private:
   void AddDrinkNames(std::string &line, const char *name) const {
     if (s_.report_units.empty()) {
       line += std::string(",") + name;
@@ -398,8 +358,7 @@ private:
   }
 
   void AddKeptNames(std::string &line) const {
-    for (const std::string &name : s_.kept)
-      AddField(line, CsvField(name));
+    for (const std::string &name : s_.kept) AddField(line, CsvField(name));
   }
 
   Visit &FindVisit(std::string_view name) {
@@ -411,8 +370,7 @@ private:
         return visits_[v];
       }
     }
-    if (visit_count_ == visits_.size())
-      visits_.emplace_back();
+    if (visit_count_ == visits_.size()) visits_.emplace_back();
     Visit &visit = visits_[visit_count_];
     last_visit_ = visit_count_++;
     visit.name.assign(name);
@@ -427,31 +385,25 @@ private:
 
   // A value of a client-visit given on any of its rows: the same wherever
   // it is given again.
-  void SameOnEveryRow(std::string &held, std::string_view text,
-                      const char *column) {
-    if (text.empty() || text == held)
-      return;
+  void SameOnEveryRow(std::string &held, std::string_view text, const char *column) {
+    if (text.empty() || text == held) return;
     if (held.empty()) {
       held.assign(text);
       return;
     }
-    throw Refusal{std::string(column) + ": " + std::string(text) +
-                  " differs from " + held + " on an earlier row"};
+    throw Refusal{std::string(column) + ": " + std::string(text) + " differs from " + held +
+                  " on an earlier row"};
   }
 
   std::optional<DayNumber> PeriodDate(std::string &held, std::string_view text,
-                                      std::optional<DayNumber> &value,
-                                      const char *column) {
-    if (text.empty() || text == held)
-      return value;
+                                      std::optional<DayNumber> &value, const char *column) {
+    if (text.empty() || text == held) return value;
     const DayNumber day = Take(ReadStudyDate(text, s_.dates), column);
     if (value && *value != day) {
-      throw Refusal{std::string(column) + ": " + std::string(text) +
-                    " differs from " + held +
+      throw Refusal{std::string(column) + ": " + std::string(text) + " differs from " + held +
                     " on an earlier row of the visit"};
     }
-    if (!value)
-      held.assign(text);
+    if (!value) held.assign(text);
     value = day;
     return value;
   }
@@ -462,28 +414,23 @@ private:
       if (!sex_text.empty() && sex_text != sex_text_) {
         const outcomes::Sex sex = Take(ReadSex(sex_text), "sex");
         if (sex_ != outcomes::Sex::kUnknown && sex != sex_) {
-          throw Refusal{"sex: " + std::string(sex_text) + " differs from " +
-                        sex_text_ + " on an earlier row of the client"};
+          throw Refusal{"sex: " + std::string(sex_text) + " differs from " + sex_text_ +
+                        " on an earlier row of the client"};
         }
         sex_ = sex;
         sex_text_.assign(sex_text);
       }
     }
-    Visit &visit = FindVisit(has_visit_column_ ? row.Field(visit_column_)
-                                               : std::string_view{});
-    PeriodDate(visit.start_text, row.Field(kPeriodStart), visit.start,
-               "period_start");
+    Visit &visit = FindVisit(has_visit_column_ ? row.Field(visit_column_) : std::string_view{});
+    PeriodDate(visit.start_text, row.Field(kPeriodStart), visit.start, "period_start");
     PeriodDate(visit.end_text, row.Field(kPeriodEnd), visit.end, "period_end");
     for (std::size_t k = 0; k < s_.kept.size(); ++k) {
-      SameOnEveryRow(visit.kept[k], row.Field(kFirstKept + k),
-                     s_.kept[k].c_str());
+      SameOnEveryRow(visit.kept[k], row.Field(kFirstKept + k), s_.kept[k].c_str());
     }
     const std::string_view date_text = row.Field(kDate);
-    if (date_text.empty())
-      throw Refusal{"date: is empty"};
+    if (date_text.empty()) throw Refusal{"date: is empty"};
     const DayNumber day = Take(ReadStudyDate(date_text, s_.dates), "date");
-    const Amount amount =
-        Take(ReadAmount(row.Field(kDrinks), s_.missing_codes), "drinks");
+    const Amount amount = Take(ReadAmount(row.Field(kDrinks), s_.missing_codes), "drinks");
     // More rows than the longest period holds can only be a period too long
     // or a day given twice; either refuses the client, so stop holding rows.
     if (visit.rows.size() >= outcomes::kMaxPeriodDays) {
@@ -492,8 +439,8 @@ private:
                     " rows: its period is longer than two years or a date is "
                     "given twice"};
     }
-    const double grams = amount.missing ? outcomes::kMissingDay
-                                        : amount.value * s_.input_unit->grams;
+    const double grams =
+        amount.missing ? outcomes::kMissingDay : amount.value * s_.input_unit->grams;
     visit.rows.push_back({day, grams, row.line()});
   }
 
@@ -509,20 +456,16 @@ private:
     }
     const DayNumber start = visit.start.value_or(first);
     const DayNumber end = visit.end.value_or(last);
-    const std::string where =
-        has_visit_column_ ? "visit " + Shown(visit.name) + ": " : "";
+    const std::string where = has_visit_column_ ? "visit " + Shown(visit.name) + ": " : "";
     if (end < start) {
       throw Refusal{where + "the period ends (" + outcomes::FormatIsoDate(end) +
-                    ") before it starts (" + outcomes::FormatIsoDate(start) +
-                    ")"};
+                    ") before it starts (" + outcomes::FormatIsoDate(start) + ")"};
     }
     const auto days = static_cast<std::size_t>(end - start) + 1;
     if (days > outcomes::kMaxPeriodDays) {
-      throw Refusal{where + "the period from " +
-                    outcomes::FormatIsoDate(start) + " to " +
-                    outcomes::FormatIsoDate(end) + " is " +
-                    std::to_string(days) + " days; a period has at most " +
-                    std::to_string(outcomes::kMaxPeriodDays)};
+      throw Refusal{where + "the period from " + outcomes::FormatIsoDate(start) + " to " +
+                    outcomes::FormatIsoDate(end) + " is " + std::to_string(days) +
+                    " days; a period has at most " + std::to_string(outcomes::kMaxPeriodDays)};
     }
     DaySeries &series = visit.series;
     series.Clear();
@@ -530,49 +473,41 @@ private:
     series.visit = visit.name;
     series.sex = sex_;
     series.start = start;
-    series.grams.assign(days,
-                        s_.missing_days_zero ? 0.0 : outcomes::kMissingDay);
+    series.grams.assign(days, s_.missing_days_zero ? 0.0 : outcomes::kMissingDay);
     line_of_.assign(days, 0);
     for (const DayRow &r : visit.rows) {
       if (r.day < start || r.day > end) {
-        throw Refusal{where + "date: " + outcomes::FormatIsoDate(r.day) +
-                      " (line " + std::to_string(r.line) +
-                      ") lies outside the period from " +
-                      outcomes::FormatIsoDate(start) + " to " +
-                      outcomes::FormatIsoDate(end)};
+        throw Refusal{where + "date: " + outcomes::FormatIsoDate(r.day) + " (line " +
+                      std::to_string(r.line) + ") lies outside the period from " +
+                      outcomes::FormatIsoDate(start) + " to " + outcomes::FormatIsoDate(end)};
       }
       const auto i = static_cast<std::size_t>(r.day - start);
       if (line_of_[i] != 0) {
         throw Refusal{where + "date: " + outcomes::FormatIsoDate(r.day) +
-                      " is given twice (lines " + std::to_string(line_of_[i]) +
-                      " and " + std::to_string(r.line) + ")"};
+                      " is given twice (lines " + std::to_string(line_of_[i]) + " and " +
+                      std::to_string(r.line) + ")"};
       }
       line_of_[i] = r.line;
       series.grams[i] = r.grams;
     }
   }
 
-  void AddDrinks(std::string &line, const std::optional<double> &grams,
-                 double times = 1.0) const {
+  void AddDrinks(std::string &line, const std::optional<double> &grams, double times = 1.0) const {
     if (s_.report_units.empty()) {
-      AddOptional(line, grams ? std::optional<double>(
-                                    times * (*grams / s_.input_unit->grams))
+      AddOptional(line, grams ? std::optional<double>(times * (*grams / s_.input_unit->grams))
                               : std::nullopt);
       return;
     }
     for (const DrinkDefinition *unit : s_.report_units) {
       AddOptional(line,
-                  grams ? std::optional<double>(times * (*grams / unit->grams))
-                        : std::nullopt);
+                  grams ? std::optional<double>(times * (*grams / unit->grams)) : std::nullopt);
     }
   }
 
-  std::string Line(const Visit &visit, const OutcomeMeasures &m,
-                   std::size_t block) const {
+  std::string Line(const Visit &visit, const OutcomeMeasures &m, std::size_t block) const {
     std::string line = CsvField(id_);
     AddField(line, CsvField(visit.name));
-    if (block != 0)
-      AddCount(line, block);
+    if (block != 0) AddCount(line, block);
     AddField(line, outcomes::FormatIsoDate(m.period_start));
     AddField(line, outcomes::FormatIsoDate(m.period_end));
     AddCount(line, m.days);
@@ -597,18 +532,16 @@ private:
     AddCount(line, m.insufficient ? 1 : 0);
     std::string warnings;
     for (DayNumber day : m.implausible_days) {
-      warnings += (warnings.empty() ? "" : "; ") +
-                  std::string("over 840 g on ") + outcomes::FormatIsoDate(day);
+      warnings += (warnings.empty() ? "" : "; ") + std::string("over 840 g on ") +
+                  outcomes::FormatIsoDate(day);
     }
     AddField(line, CsvField(warnings));
-    for (const std::string &kept : visit.kept)
-      AddField(line, CsvField(kept));
+    for (const std::string &kept : visit.kept) AddField(line, CsvField(kept));
     return line + "\r\n";
   }
 
   std::string ChangeLine(const Visit &first, const Visit &later) const {
-    const outcomes::ChangeScores c =
-        outcomes::CompareVisits(first.measures, later.measures);
+    const outcomes::ChangeScores c = outcomes::CompareVisits(first.measures, later.measures);
     std::string line = CsvField(id_);
     AddField(line, CsvField(later.name));
     AddOptional(line, c.who_level_change);
@@ -616,15 +549,11 @@ private:
     AddOptional(line, c.pda_change);
     AddOptional(line, c.phdd_change);
     const auto in = [&](const DrinkDefinition *unit) {
-      return c.ddd_g_change
-                 ? std::optional<double>(*c.ddd_g_change / unit->grams)
-                 : std::nullopt;
+      return c.ddd_g_change ? std::optional<double>(*c.ddd_g_change / unit->grams) : std::nullopt;
     };
     AddOptional(line, in(s_.input_unit));
-    for (const DrinkDefinition *unit : s_.report_units)
-      AddOptional(line, in(unit));
-    for (const std::string &kept : later.kept)
-      AddField(line, CsvField(kept));
+    for (const DrinkDefinition *unit : s_.report_units) AddOptional(line, in(unit));
+    for (const std::string &kept : later.kept) AddField(line, CsvField(kept));
     return line + "\r\n";
   }
 
@@ -661,22 +590,17 @@ std::string Plural(long n, const char *one, const char *many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int Score(const OutcomesRequest &request, const Settings &settings,
-          std::ostream &out, std::ostream &err) {
+int Score(const OutcomesRequest &request, const Settings &settings, std::ostream &out,
+          std::ostream &err) {
   CsvInput input(request.input);
   TableOutput table(request.output, out);
   std::optional<TableOutput> blocks, change;
-  if (!request.blocks.empty())
-    blocks.emplace(request.blocks, out);
-  if (!request.change.empty())
-    change.emplace(request.change, out);
-  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr,
-                        change ? &*change : nullptr);
+  if (!request.blocks.empty()) blocks.emplace(request.blocks, out);
+  if (!request.change.empty()) change.emplace(request.change, out);
+  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr);
   table.Write(scorer.HeaderLine(false));
-  if (blocks)
-    blocks->Write(scorer.HeaderLine(true));
-  if (change)
-    change->Write(scorer.ChangeHeaderLine());
+  if (blocks) blocks->Write(scorer.HeaderLine(true));
+  if (change) change->Write(scorer.ChangeHeaderLine());
 
   StreamOptions options;
   options.keep_going = settings.keep_going;
@@ -684,56 +608,47 @@ int Score(const OutcomesRequest &request, const Settings &settings,
   const StreamResult result = ScoreClients(input, scorer, options, err);
   if (result.stopped) {
     table.Discard();
-    if (blocks)
-      blocks->Discard();
-    if (change)
-      change->Discard();
-    Say(err,
-        request.input + ": stopped at bad input; " +
-            (request.output.empty()
-                 ? std::string("the table on standard output is incomplete")
-                 : "no table was written") +
-            (settings.keep_going || result.beyond_keep_going
-                 ? ""
-                 : " (--keep-going scores the other clients)"));
+    if (blocks) blocks->Discard();
+    if (change) change->Discard();
+    Say(err, request.input + ": stopped at bad input; " +
+                 (request.output.empty() ? std::string("the table on standard output is incomplete")
+                                         : "no table was written") +
+                 (settings.keep_going || result.beyond_keep_going
+                      ? ""
+                      : " (--keep-going scores the other clients)"));
     return kInputRefused;
   }
   table.Commit();
-  if (blocks)
-    blocks->Commit();
-  if (change)
-    change->Commit();
+  if (blocks) blocks->Commit();
+  if (change) change->Commit();
 
   // Every client of the file is counted once: scored, insufficient, refused
   // or left to the other shards.
   const long refused = static_cast<long>(result.refused.size());
   const long scored = result.scored - scorer.left() - scorer.insufficient();
-  std::string summary =
-      request.input + ": " + Plural(scored, "client scored", "clients scored") +
-      ", " + std::to_string(scorer.insufficient()) + " insufficient, " +
-      std::to_string(refused) + " refused";
+  std::string summary = request.input + ": " + Plural(scored, "client scored", "clients scored") +
+                        ", " + std::to_string(scorer.insufficient()) + " insufficient, " +
+                        std::to_string(refused) + " refused";
   if (refused > 0) {
     std::string ids;
-    for (const std::string &id : result.refused)
-      ids += (ids.empty() ? "" : ", ") + id;
+    for (const std::string &id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
     summary += " (" + ids + ")";
   }
-  summary += ", " + std::to_string(scorer.left()) + " left to other shards; " +
-             Plural(scorer.visits_written(), "client-visit", "client-visits") +
-             " written; " +
-             Plural(static_cast<long>(scorer.warnings()),
-                    "plausibility warning", "plausibility warnings");
+  summary +=
+      ", " + std::to_string(scorer.left()) + " left to other shards; " +
+      Plural(scorer.visits_written(), "client-visit", "client-visits") + " written; " +
+      Plural(static_cast<long>(scorer.warnings()), "plausibility warning", "plausibility warnings");
   Say(err, summary);
   return refused == 0 ? kAllScored : kInputRefused;
 }
 
-} // namespace
+}  // namespace
 
 CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
-  CLI::App *command = app.add_subcommand(
-      "outcomes", "The standard outcome measures per client and visit over "
-                  "known days (missing days allowed), "
-                  "in any drink definition");
+  CLI::App *command = app.add_subcommand("outcomes",
+                                         "The standard outcome measures per client and visit over "
+                                         "known days (missing days allowed), "
+                                         "in any drink definition");
   command
       ->add_option("input", request.input,
                    "one row per client-day: client_id, date, drinks [, visit, "
@@ -763,27 +678,21 @@ CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
                    "and NA); repeatable")
       ->type_name("CODE")
       ->allow_extra_args(false);
-  command->add_flag(
-      "--missing-days-zero", request.missing_days_zero,
-      "count a day of the period without a row as 0 drinks, not missing");
+  command->add_flag("--missing-days-zero", request.missing_days_zero,
+                    "count a day of the period without a row as 0 drinks, not missing");
   command
       ->add_option("--max-missing", request.max_missing,
                    "mark a client-visit insufficient above N missing days (a "
                    "fraction when below "
                    "1)")
       ->type_name("N");
-  command
-      ->add_option("--blocks", request.blocks,
-                   "also write the measures of each 30-day block")
+  command->add_option("--blocks", request.blocks, "also write the measures of each 30-day block")
       ->type_name("FILE");
   command
-      ->add_option(
-          "--change", request.change,
-          "also write each later visit's change from the client's first visit")
+      ->add_option("--change", request.change,
+                   "also write each later visit's change from the client's first visit")
       ->type_name("FILE");
-  command
-      ->add_option("--keep", request.keep,
-                   "copy these input columns to every output row")
+  command->add_option("--keep", request.keep, "copy these input columns to every output row")
       ->type_name("COLS");
   command
       ->add_option("--heavy-f-g", request.heavy_f_g,
@@ -813,8 +722,7 @@ CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
   return command;
 }
 
-int RunOutcomes(const OutcomesRequest &request, std::ostream &out,
-                std::ostream &err) {
+int RunOutcomes(const OutcomesRequest &request, std::ostream &out, std::ostream &err) {
   Settings settings;
   try {
     settings = MakeSettings(request);
@@ -832,4 +740,4 @@ int RunOutcomes(const OutcomesRequest &request, std::ostream &out,
   return kUsageError;
 }
 
-} // namespace gavrol::batch
+}  // namespace gavrol::batch

@@ -19,48 +19,47 @@ using testing::Study;
 // A small trial: client SITE01-0001 at baseline (two weeks from Monday
 // 2026-01-05; Wednesday 7th has no row, the 13th is NA, the 14th -99) and at
 // week 12 (two days), and a man with one day of 70 US drinks.
-constexpr char kTrial[] = "client_id,visit,sex,date,drinks,site,notes\n"
-                          "SITE01-0001,baseline,F,2026-01-05,0,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-06,2,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-08,4,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-09,5,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-10,0,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-11,0,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-12,1,A,called back\n"
-                          "SITE01-0001,baseline,F,2026-01-13,NA,A,\n"
-                          "SITE01-0001,baseline,f,2026-01-14,-99,A,\n"
-                          "SITE01-0001,baseline,,2026-01-15,0,A,\n"
-                          "SITE01-0001,baseline,female,2026-01-16,6,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-17,3,A,\n"
-                          "SITE01-0001,baseline,F,2026-01-18,0,A,\n"
-                          "SITE01-0001,week12,F,2026-04-01,0,A,\n"
-                          "SITE01-0001,week12,F,2026-04-02,1,A,\n"
-                          "\xC3\x89mile-02,,Male,2026-02-01,70,B,\n";
+constexpr char kTrial[] =
+    "client_id,visit,sex,date,drinks,site,notes\n"
+    "SITE01-0001,baseline,F,2026-01-05,0,A,\n"
+    "SITE01-0001,baseline,F,2026-01-06,2,A,\n"
+    "SITE01-0001,baseline,F,2026-01-08,4,A,\n"
+    "SITE01-0001,baseline,F,2026-01-09,5,A,\n"
+    "SITE01-0001,baseline,F,2026-01-10,0,A,\n"
+    "SITE01-0001,baseline,F,2026-01-11,0,A,\n"
+    "SITE01-0001,baseline,F,2026-01-12,1,A,called back\n"
+    "SITE01-0001,baseline,F,2026-01-13,NA,A,\n"
+    "SITE01-0001,baseline,f,2026-01-14,-99,A,\n"
+    "SITE01-0001,baseline,,2026-01-15,0,A,\n"
+    "SITE01-0001,baseline,female,2026-01-16,6,A,\n"
+    "SITE01-0001,baseline,F,2026-01-17,3,A,\n"
+    "SITE01-0001,baseline,F,2026-01-18,0,A,\n"
+    "SITE01-0001,week12,F,2026-04-01,0,A,\n"
+    "SITE01-0001,week12,F,2026-04-02,1,A,\n"
+    "\xC3\x89mile-02,,Male,2026-02-01,70,B,\n";
 
 TEST(OutcomesBatchTest, ATrialByHand) {
   Study study;
   const std::string input = study.Write("days.csv", kTrial);
   const auto run =
-      RunBatchHere({"outcomes", input, "-o", study.File("out.csv"),
-                    "--input-unit", "US14", "--missing", "-99.0", "--keep",
-                    "site", "--change", study.File("change.csv")});
+      RunBatchHere({"outcomes", input, "-o", study.File("out.csv"), "--input-unit", "US14",
+                    "--missing", "-99.0", "--keep", "site", "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(
-      run.err,
-      "gavrol-batch: " + input +
-          ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other "
-          "shards; 3 client-visits written; 1 plausibility warning\n");
+  EXPECT_EQ(run.err, "gavrol-batch: " + input +
+                         ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other "
+                         "shards; 3 client-visits written; 1 plausibility warning\n");
   const std::string out = study.Read("out.csv");
   ASSERT_EQ(Lines(out).size(), 4u);
-  EXPECT_EQ(Lines(out)[0], "client_id,visit,period_start,period_end,days,known_"
-                           "days,missing_days,pda,ddd,phdd,"
-                           "mean_drinks_day,mean_drinks_week,max_drinks_day,"
-                           "grams_total,grams_per_day,who_level,"
-                           "abstinent_run_max,days_to_first_drink,days_to_"
-                           "first_heavy,continuous_abstinence,"
-                           "weekday_drinks_per_day,weekend_drinks_per_day,no_"
-                           "heavy_days,insufficient,warnings,"
-                           "site");
+  EXPECT_EQ(Lines(out)[0],
+            "client_id,visit,period_start,period_end,days,known_"
+            "days,missing_days,pda,ddd,phdd,"
+            "mean_drinks_day,mean_drinks_week,max_drinks_day,"
+            "grams_total,grams_per_day,who_level,"
+            "abstinent_run_max,days_to_first_drink,days_to_"
+            "first_heavy,continuous_abstinence,"
+            "weekday_drinks_per_day,weekend_drinks_per_day,no_"
+            "heavy_days,insufficient,warnings,"
+            "site");
   // Baseline: 11 known days, 5 abstinent; 21 drinks (294 g) on 6 days; heavy
   // (56 g for a woman) on 4, 5 and 6 drinks; Fri-Sat 5+0+6+3 over 4 days.
   EXPECT_EQ(Lines(out)[1],
@@ -68,46 +67,45 @@ TEST(OutcomesBatchTest, ATrialByHand) {
             "27.272727,"
             "1.909091,13.363636,6,294,26.727273,2,2,1,3,0,1,3.5,0,0,,A");
   // Week 12, Wednesday and Thursday: no weekend day, no heavy day.
-  EXPECT_EQ(Lines(out)[2], "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,"
-                           "1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
-                           "NA,1,0,,A");
+  EXPECT_EQ(Lines(out)[2],
+            "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,"
+            "1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
+            "NA,1,0,,A");
   // 980 g in a day is beyond 840 g: warned about, and kept.
-  EXPECT_EQ(Lines(out)[3], "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,"
-                           "100,70,490,70,980,980,4,0,0,0,0,70,"
-                           "NA,0,0,over 840 g on 2026-02-01,B");
+  EXPECT_EQ(Lines(out)[3],
+            "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,"
+            "100,70,490,70,980,980,4,0,0,0,0,70,"
+            "NA,0,0,over 840 g on 2026-02-01,B");
 
   const std::string change = study.Read("change.csv");
   ASSERT_EQ(Lines(change).size(), 2u);
-  EXPECT_EQ(Lines(change)[0], "client_id,visit,who_level_change,two_level_"
-                              "reduction,pda_change,phdd_change,"
-                              "ddd_change,site");
-  EXPECT_EQ(Lines(change)[1],
-            "SITE01-0001,week12,-1,0,4.545455,-27.272727,-2.5,A");
+  EXPECT_EQ(Lines(change)[0],
+            "client_id,visit,who_level_change,two_level_"
+            "reduction,pda_change,phdd_change,"
+            "ddd_change,site");
+  EXPECT_EQ(Lines(change)[1], "SITE01-0001,week12,-1,0,4.545455,-27.272727,-2.5,A");
 }
 
 TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
   Study study;
   const std::string input = study.Write("days.csv", kTrial);
-  const auto run = RunBatchHere({"outcomes", input, "-o", study.File("out.csv"),
-                                 "--input-unit", "US14", "--missing", "-99",
-                                 "--report-units", "US14,UK8,g", "--change",
-                                 study.File("change.csv")});
+  const auto run = RunBatchHere({"outcomes", input, "-o", study.File("out.csv"), "--input-unit",
+                                 "US14", "--missing", "-99", "--report-units", "US14,UK8,g",
+                                 "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string out = study.Read("out.csv");
-  EXPECT_THAT(Lines(out)[0],
-              HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,"
-                        "mean_drinks_day_UK8,"
-                        "mean_drinks_day_g,mean_drinks_week_US14,"));
-  EXPECT_THAT(Lines(out)[0],
-              HasSubstr(",weekend_drinks_per_day_g,no_heavy_days,"));
+  EXPECT_THAT(Lines(out)[0], HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,"
+                                       "mean_drinks_day_UK8,"
+                                       "mean_drinks_day_g,mean_drinks_week_US14,"));
+  EXPECT_THAT(Lines(out)[0], HasSubstr(",weekend_drinks_per_day_g,no_heavy_days,"));
   EXPECT_EQ(Column(out, 1, "ddd_US14"), "3.5");
   EXPECT_EQ(Column(out, 1, "ddd_UK8"), "6.125");
   EXPECT_EQ(Column(out, 1, "ddd_g"), "49");
   EXPECT_EQ(Column(out, 1, "max_drinks_day_UK8"), "10.5");
   EXPECT_EQ(Column(out, 1, "grams_total"),
-            "294"); // unit-free columns keep their names
+            "294");  // unit-free columns keep their names
   const std::string change = study.Read("change.csv");
-  EXPECT_EQ(Column(change, 1, "ddd_change"), "-2.5"); // the input unit
+  EXPECT_EQ(Column(change, 1, "ddd_change"), "-2.5");  // the input unit
   EXPECT_EQ(Column(change, 1, "ddd_change_UK8"), "-4.375");
 }
 
@@ -139,9 +137,7 @@ TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
   const std::string input = study.File("days.csv");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
-    study.Write("days.csv",
-                std::string("client_id,date,drinks\nC1,2026-05-01,") +
-                    c.drinks + "\n");
+    study.Write("days.csv", std::string("client_id,date,drinks\nC1,2026-05-01,") + c.drinks + "\n");
     const auto run = RunBatchHere({"outcomes", input, "--input-unit", c.unit});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Column(run.out, 1, "grams_total"), c.grams);
@@ -159,19 +155,16 @@ TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
     const char *who;
   };
   const Case cases[] = {
-      {"F", "20", "0", "1"},        {"F", "20.000001", "0", "2"},
-      {"F", "55.999999", "0", "3"}, {"F", "56", "100", "3"},
-      {"F", "60", "100", "3"},      {"F", "60.000001", "100", "4"},
-      {"M", "40", "0", "1"},        {"M", "40.000001", "0", "2"},
-      {"M", "69.999999", "0", "3"}, {"M", "70", "100", "3"},
-      {"M", "100", "100", "3"},     {"M", "100.000001", "100", "4"},
+      {"F", "20", "0", "1"},   {"F", "20.000001", "0", "2"}, {"F", "55.999999", "0", "3"},
+      {"F", "56", "100", "3"}, {"F", "60", "100", "3"},      {"F", "60.000001", "100", "4"},
+      {"M", "40", "0", "1"},   {"M", "40.000001", "0", "2"}, {"M", "69.999999", "0", "3"},
+      {"M", "70", "100", "3"}, {"M", "100", "100", "3"},     {"M", "100.000001", "100", "4"},
       {"", "100", "NA", "NA"},
   };
   Study study;
   std::string rows = "client_id,sex,date,drinks\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    rows += "C" + std::to_string(i) + "," + cases[i].sex + ",2026-05-01," +
-            cases[i].grams + "\n";
+    rows += "C" + std::to_string(i) + "," + cases[i].sex + ",2026-05-01," + cases[i].grams + "\n";
   }
   const std::string input = study.Write("days.csv", rows);
   const auto run = RunBatchHere({"outcomes", input, "--input-unit", "g"});
@@ -182,9 +175,8 @@ TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
     EXPECT_EQ(Column(run.out, i + 1, "who_level"), cases[i].who);
   }
   // Raised cut-offs: 56 g is no longer heavy for a woman, nor 70 g for a man.
-  const auto raised =
-      RunBatchHere({"outcomes", input, "--input-unit", "g", "--heavy-f-g", "57",
-                    "--heavy-m-g", "70.5"});
+  const auto raised = RunBatchHere(
+      {"outcomes", input, "--input-unit", "g", "--heavy-f-g", "57", "--heavy-m-g", "70.5"});
   ASSERT_EQ(raised.status, 0) << raised.err;
   EXPECT_EQ(Column(raised.out, 4, "phdd"), "0");
   EXPECT_EQ(Column(raised.out, 10, "phdd"), "0");
@@ -194,14 +186,14 @@ TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
 TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   Study study;
   // Ten days from 2026-06-01 with rows on days 1, 2, 5 and 10; day 2 is NA.
-  const std::string input = study.Write(
-      "days.csv", "client_id,sex,date,drinks,period_start,period_end\n"
-                  "P1,M,2026-06-01,0,2026-06-01,2026-06-10\n"
-                  "P1,M,2026-06-02,NA,,\n"
-                  "P1,M,2026-06-05,5,,\n"
-                  "P1,M,2026-06-10,0,,\n"
-                  "P2,F,2026-06-01,1,2026-06-01,2026-06-03\n"
-                  "P2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
+  const std::string input = study.Write("days.csv",
+                                        "client_id,sex,date,drinks,period_start,period_end\n"
+                                        "P1,M,2026-06-01,0,2026-06-01,2026-06-10\n"
+                                        "P1,M,2026-06-02,NA,,\n"
+                                        "P1,M,2026-06-05,5,,\n"
+                                        "P1,M,2026-06-10,0,,\n"
+                                        "P2,F,2026-06-01,1,2026-06-01,2026-06-03\n"
+                                        "P2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
   auto run = RunBatchHere({"outcomes", input, "--input-unit", "US14"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "days"), "10");
@@ -210,12 +202,11 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   EXPECT_EQ(Column(run.out, 1, "pda"), "66.666667");
   EXPECT_EQ(Column(run.out, 1, "abstinent_run_max"), "1");
   EXPECT_EQ(Column(run.out, 2, "missing_days"),
-            "1"); // the period's last day has no row
+            "1");  // the period's last day has no row
   EXPECT_EQ(Column(run.out, 2, "continuous_abstinence"), "0");
 
   // Days without a row become 0 drinks; a day written NA stays missing.
-  run = RunBatchHere(
-      {"outcomes", input, "--input-unit", "US14", "--missing-days-zero"});
+  run = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--missing-days-zero"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "known_days"), "9");
   EXPECT_EQ(Column(run.out, 1, "pda"), "88.888889");
@@ -231,21 +222,19 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
       {"7", "0", "0", "2 clients scored, 0 insufficient"},
       {"6", "1", "0", "1 client scored, 1 insufficient"},
       {"0", "1", "1", "0 clients scored, 2 insufficient"},
-      {"0.7", "0", "0", "2 clients scored, 0 insufficient"}, // 7 of 10, 1 of 3
-      {"0.5", "1", "0",
-       "1 client scored, 1 insufficient"}, // 1 of 3 is below half
+      {"0.7", "0", "0", "2 clients scored, 0 insufficient"},  // 7 of 10, 1 of 3
+      {"0.5", "1", "0", "1 client scored, 1 insufficient"},   // 1 of 3 is below half
       {"0.3", "1", "1", "0 clients scored, 2 insufficient"},
   };
   for (const Limit &l : limits) {
     SCOPED_TRACE(l.max_missing);
-    run = RunBatchHere({"outcomes", input, "--input-unit", "US14",
-                        "--max-missing", l.max_missing});
+    run = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--max-missing", l.max_missing});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Column(run.out, 1, "insufficient"), l.p1);
     EXPECT_EQ(Column(run.out, 2, "insufficient"), l.p2);
     EXPECT_THAT(run.err, HasSubstr(l.summary));
     EXPECT_EQ(Column(run.out, 1, "pda"),
-              "66.666667"); // still scored, and marked
+              "66.666667");  // still scored, and marked
   }
 }
 
@@ -256,26 +245,22 @@ TEST(OutcomesBatchTest, ThirtyDayBlocks) {
   for (int d = 0; d < 65; ++d) {
     const int day = d + 1;
     const std::string date =
-        day <= 31 ? "2026-01-" + std::string(day < 10 ? "0" : "") +
-                        std::to_string(day)
-        : day <= 59 ? "2026-02-" + std::string(day - 31 < 10 ? "0" : "") +
-                          std::to_string(day - 31)
+        day <= 31   ? "2026-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day)
+        : day <= 59 ? "2026-02-" + std::string(day - 31 < 10 ? "0" : "") + std::to_string(day - 31)
                     : "2026-03-0" + std::to_string(day - 59);
     rows += "B1,v1,F," + date + "," + (d == 11 || d == 39 ? "7" : "0") + "\n";
   }
   const std::string input = study.Write("days.csv", rows);
-  const auto run = RunBatchHere({"outcomes", input, "-o", study.File("out.csv"),
-                                 "--input-unit", "UK8", "--blocks",
-                                 study.File("blocks.csv")});
+  const auto run = RunBatchHere({"outcomes", input, "-o", study.File("out.csv"), "--input-unit",
+                                 "UK8", "--blocks", study.File("blocks.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string blocks = study.Read("blocks.csv");
   ASSERT_EQ(Lines(blocks).size(), 4u);
-  EXPECT_THAT(Lines(blocks)[0],
-              HasSubstr("client_id,visit,block,period_start,period_end,days,"));
+  EXPECT_THAT(Lines(blocks)[0], HasSubstr("client_id,visit,block,period_start,period_end,days,"));
   EXPECT_EQ(Column(blocks, 1, "block"), "1");
   EXPECT_EQ(Column(blocks, 1, "period_end"), "2026-01-30");
   EXPECT_EQ(Column(blocks, 1, "days_to_first_heavy"),
-            "11"); // 7 UK units are 56 g
+            "11");  // 7 UK units are 56 g
   EXPECT_EQ(Column(blocks, 2, "period_start"), "2026-01-31");
   EXPECT_EQ(Column(blocks, 2, "days_to_first_drink"), "9");
   EXPECT_EQ(Column(blocks, 2, "abstinent_run_max"), "20");
@@ -291,8 +276,7 @@ TEST(OutcomesBatchTest, ShardsShareTheClientsAndAddUp) {
   Study study;
   std::string rows = "client_id,date,drinks\n";
   for (int c = 0; c < 40; ++c) {
-    rows += "S-" + std::to_string(c) + ",2026-01-01,1\nS-" + std::to_string(c) +
-            ",2026-01-02,0\n";
+    rows += "S-" + std::to_string(c) + ",2026-01-01,1\nS-" + std::to_string(c) + ",2026-01-02,0\n";
   }
   const std::string input = study.Write("days.csv", rows);
   const auto whole = RunBatchHere({"outcomes", input, "--input-unit", "US14"});
@@ -300,8 +284,8 @@ TEST(OutcomesBatchTest, ShardsShareTheClientsAndAddUp) {
   std::multiset<std::string> together;
   long left_total = 0;
   for (int k = 1; k <= 3; ++k) {
-    const auto part = RunBatchHere({"outcomes", input, "--input-unit", "US14",
-                                    "--shard", std::to_string(k) + "/3"});
+    const auto part = RunBatchHere(
+        {"outcomes", input, "--input-unit", "US14", "--shard", std::to_string(k) + "/3"});
     ASSERT_EQ(part.status, 0) << part.err;
     const auto lines = Lines(part.out);
     EXPECT_EQ(lines[0], Lines(whole.out)[0]);
@@ -316,39 +300,32 @@ TEST(OutcomesBatchTest, ShardsShareTheClientsAndAddUp) {
   }
   const auto all = Lines(whole.out);
   EXPECT_EQ(together, std::multiset<std::string>(all.begin() + 1, all.end()));
-  EXPECT_EQ(left_total, 80); // each client left by two of the three shards
+  EXPECT_EQ(left_total, 80);  // each client left by two of the three shards
 }
 
 TEST(OutcomesBatchTest, DateFormatsAndInputConveniences) {
   Study study;
-  const std::string mdy = study.Write("mdy.csv", "client_id,date,drinks,sex\n"
-                                                 "D1,03/04/2026,1,MALE\n"
-                                                 "D1,2026-03-05,0,\n");
-  auto run = RunBatchHere(
-      {"outcomes", mdy, "--input-unit", "US14", "--date-format", "mdy"});
+  const std::string mdy = study.Write("mdy.csv",
+                                      "client_id,date,drinks,sex\n"
+                                      "D1,03/04/2026,1,MALE\n"
+                                      "D1,2026-03-05,0,\n");
+  auto run = RunBatchHere({"outcomes", mdy, "--input-unit", "US14", "--date-format", "mdy"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "period_start"), "2026-03-04");
   EXPECT_EQ(Column(run.out, 1, "days"), "2");
-  run = RunBatchHere(
-      {"outcomes", mdy, "--input-unit", "US14", "--date-format", "dmy"});
-  ASSERT_EQ(run.status, 0) << run.err; // 3 April, after 5 March
+  run = RunBatchHere({"outcomes", mdy, "--input-unit", "US14", "--date-format", "dmy"});
+  ASSERT_EQ(run.status, 0) << run.err;  // 3 April, after 5 March
   EXPECT_EQ(Column(run.out, 1, "period_start"), "2026-03-05");
   EXPECT_EQ(Column(run.out, 1, "period_end"), "2026-04-03");
   EXPECT_EQ(Column(run.out, 1, "known_days"), "2");
   run = RunBatchHere({"outcomes", mdy, "--input-unit", "US14"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(
-      run.err,
-      HasSubstr("\"03/04/2026\" is ambiguous (month/day or day/month) in the "
-                "format assumed, iso (yyyy-mm-dd)"));
-  const std::string dmy =
-      study.Write("dmy.csv", "client_id,date,drinks\nD2,25/12/2026,1\n");
-  run = RunBatchHere(
-      {"outcomes", dmy, "--input-unit", "US14", "--date-format", "mdy"});
-  EXPECT_THAT(run.err,
-              HasSubstr("\"25/12/2026\" is no date in the format given, mdy"));
-  run = RunBatchHere(
-      {"outcomes", dmy, "--input-unit", "US14", "--date-format", "DMY"});
+  EXPECT_THAT(run.err, HasSubstr("\"03/04/2026\" is ambiguous (month/day or day/month) in the "
+                                 "format assumed, iso (yyyy-mm-dd)"));
+  const std::string dmy = study.Write("dmy.csv", "client_id,date,drinks\nD2,25/12/2026,1\n");
+  run = RunBatchHere({"outcomes", dmy, "--input-unit", "US14", "--date-format", "mdy"});
+  EXPECT_THAT(run.err, HasSubstr("\"25/12/2026\" is no date in the format given, mdy"));
+  run = RunBatchHere({"outcomes", dmy, "--input-unit", "US14", "--date-format", "DMY"});
   EXPECT_EQ(Column(run.out, 1, "period_start"), "2026-12-25");
 }
 
@@ -360,8 +337,7 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
     const char *message;
   };
   const std::string id65(65, 'x');
-  const std::string too_long =
-      "client_id,date,drinks\n" + id65 + ",2026-01-01,1\n";
+  const std::string too_long = "client_id,date,drinks\n" + id65 + ",2026-01-01,1\n";
   const Case cases[] = {
       {"client_id,date,drinks\nR,2026-01-01,1\nR,2026-01-01,2\n",
        "date: 2026-01-01 is given twice (lines 2 and 3)"},
@@ -369,51 +345,41 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
        "01,2026-01-04\n",
        "date: 2026-01-05 (line 2) lies outside the period from 2026-01-01 to "
        "2026-01-04"},
-      {"client_id,date,drinks\nR,2026-01-01,-1\n",
-       "drinks: \"-1\" is negative"},
-      {"client_id,date,drinks\nR,2026-01-01,two\n",
-       "drinks: \"two\" is not a number"},
+      {"client_id,date,drinks\nR,2026-01-01,-1\n", "drinks: \"-1\" is negative"},
+      {"client_id,date,drinks\nR,2026-01-01,two\n", "drinks: \"two\" is not a number"},
       {"client_id,date,drinks\nR,2024-01-01,1\nR,2026-01-01,1\n",
        "the period from 2024-01-01 to 2026-01-01 is 732 days; a period has at "
        "most 731"},
       {"client_id,date,drinks,sex\nR,2026-01-01,1,F\nR,2026-01-02,1,m\n",
        "sex: m differs from F on an earlier row of the client"},
-      {"client_id,date,drinks,sex\nR,2026-01-01,1,x\n",
-       "sex: \"x\" is not a sex"},
+      {"client_id,date,drinks,sex\nR,2026-01-01,1,x\n", "sex: \"x\" is not a sex"},
       {too_long.c_str(), "client_id: has 65 characters; an ID has at most 64"},
-      {"client_id,date,drinks\nR,2026-02-30,1\n",
-       "date: \"2026-02-30\" is no date"},
+      {"client_id,date,drinks\nR,2026-02-30,1\n", "date: \"2026-02-30\" is no date"},
   };
   Study study;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
     const std::string input = study.Write("days.csv", c.rows);
     const auto run =
-        RunBatchHere({"outcomes", input, "-o", study.File("never.csv"),
-                      "--input-unit", "US14"});
+        RunBatchHere({"outcomes", input, "-o", study.File("never.csv"), "--input-unit", "US14"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr(c.message));
     EXPECT_FALSE(study.Exists("never.csv"));
   }
   // With --keep-going the valid clients are scored and the counts add up.
-  const std::string mixed =
-      study.Write("mixed.csv", "client_id,date,drinks\nA,2026-01-01,1\nB,2026-"
-                               "01-01,-3\nC,2026-01-01,0\n");
-  const auto going =
-      RunBatchHere({"outcomes", mixed, "--input-unit", "US14", "--keep-going"});
+  const std::string mixed = study.Write("mixed.csv",
+                                        "client_id,date,drinks\nA,2026-01-01,1\nB,2026-"
+                                        "01-01,-3\nC,2026-01-01,0\n");
+  const auto going = RunBatchHere({"outcomes", mixed, "--input-unit", "US14", "--keep-going"});
   EXPECT_EQ(going.status, 1);
   EXPECT_EQ(Lines(going.out).size(), 3u);
-  EXPECT_THAT(
-      going.err,
-      HasSubstr("2 clients scored, 0 insufficient, 1 refused (B), 0 left"));
+  EXPECT_THAT(going.err, HasSubstr("2 clients scored, 0 insufficient, 1 refused (B), 0 left"));
 
-  const std::string good =
-      study.Write("good.csv", "client_id,date,drinks\nA,2026-01-01,1\n");
+  const std::string good = study.Write("good.csv", "client_id,date,drinks\nA,2026-01-01,1\n");
   const std::vector<std::vector<std::string>> bad_options = {
       {"outcomes", good},
       {"outcomes", good, "--input-unit", "US"},
-      {"outcomes", good, "--input-unit", "US14", "--report-units",
-       "US14,pints"},
+      {"outcomes", good, "--input-unit", "US14", "--report-units", "US14,pints"},
       {"outcomes", good, "--input-unit", "US14", "--shard", "4/3"},
       {"outcomes", good, "--input-unit", "US14", "--shard", "0/3"},
       {"outcomes", good, "--input-unit", "US14", "--max-missing", "1.5"},
@@ -434,14 +400,12 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
   Study study;
   std::string form90 = "client_id,begin_date,final_date,date,sdus\n";
   std::string days = "client_id,date,drinks\n";
-  const char *values[] = {"0", "2.5", "0",  "7", "1",   "0",
-                          "0", "3.2", "12", "0", "0.5", "4"};
+  const char *values[] = {"0", "2.5", "0", "7", "1", "0", "0", "3.2", "12", "0", "0.5", "4"};
   for (int client = 0; client < 3; ++client) {
     const std::string id = "F" + std::to_string(client);
     for (int d = 0; d < 40; ++d) {
       const std::string date = "2026-0" + std::to_string(3 + d / 20) + "-" +
-                               (d % 20 + 1 < 10 ? "0" : "") +
-                               std::to_string(d % 20 + 1);
+                               (d % 20 + 1 < 10 ? "0" : "") + std::to_string(d % 20 + 1);
       const char *v = values[(d * (client + 2)) % std::size(values)];
       // The Form 90 period ends the day before its final date.
       form90 += id + ",2026-03-01,2026-04-21," + date + "," + v + "\n";
@@ -451,35 +415,28 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
   }
   // 40 days are 2026-03-01..20 and 2026-04-01..20: give the rest as zero
   // days to both, through their own options.
-  const auto f90 =
-      RunBatchHere({"--setup", study.Setup(), "form90",
-                    study.Write("f90.csv", form90), "--missing-days-zero"});
+  const auto f90 = RunBatchHere(
+      {"--setup", study.Setup(), "form90", study.Write("f90.csv", form90), "--missing-days-zero"});
   ASSERT_EQ(f90.status, 0) << f90.err;
   std::string periods = "client_id,date,drinks,period_start,period_end\n";
   for (const std::string &line : Lines(days)) {
-    if (line.rfind("client_id", 0) == 0)
-      continue;
+    if (line.rfind("client_id", 0) == 0) continue;
     periods += line + ",2026-03-01,2026-04-20\n";
   }
-  const auto out =
-      RunBatchHere({"outcomes", study.Write("periods.csv", periods),
-                    "--input-unit", "legacy_U", "--missing-days-zero"});
+  const auto out = RunBatchHere({"outcomes", study.Write("periods.csv", periods), "--input-unit",
+                                 "legacy_U", "--missing-days-zero"});
   ASSERT_EQ(out.status, 0) << out.err;
   for (std::size_t row = 1; row <= 3; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(Column(out.out, row, "days"),
-              Column(f90.out, row, "days_in_period"));
+    EXPECT_EQ(Column(out.out, row, "days"), Column(f90.out, row, "days_in_period"));
     EXPECT_NEAR(std::stod(Column(out.out, row, "pda")),
-                std::stod(Column(f90.out, row, "pct_days_abstinent_period")),
-                1e-4);
-    EXPECT_NEAR(
-        std::stod(Column(out.out, row, "ddd")),
-        std::stod(Column(f90.out, row, "avg_secs_per_drinking_day_period")),
-        1e-5);
+                std::stod(Column(f90.out, row, "pct_days_abstinent_period")), 1e-4);
+    EXPECT_NEAR(std::stod(Column(out.out, row, "ddd")),
+                std::stod(Column(f90.out, row, "avg_secs_per_drinking_day_period")), 1e-5);
     EXPECT_NEAR(std::stod(Column(out.out, row, "grams_total")) / 11.66675741,
                 std::stod(Column(f90.out, row, "total_secs_period")), 1e-4);
   }
 }
 
-} // namespace
-} // namespace gavrol
+}  // namespace
+}  // namespace gavrol
