@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "batch_support.h"
@@ -436,6 +437,45 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
     EXPECT_NEAR(std::stod(Column(out.out, row, "grams_total")) / 11.66675741,
                 std::stod(Column(f90.out, row, "total_secs_period")), 1e-4);
   }
+}
+
+}  // namespace
+}  // namespace gavrol
+
+namespace gavrol {
+namespace {
+
+// The file is streamed: 50 times the clients, with visits, blocks and
+// change scores, in the same memory.
+TEST(OutcomesBatchTest, MemoryStaysFlatWithTheNumberOfClients) {
+  Study study;
+  // Written as a stream: a child's peak memory counts the pages it shares
+  // with this process before it starts the program, so this process must
+  // not grow with the study either.
+  const auto write = [&](int clients) {
+    const std::string name = "m" + std::to_string(clients) + ".csv";
+    std::ofstream out(study.path() / name, std::ios::binary);
+    out << "client_id,visit,sex,date,drinks\n";
+    for (int c = 0; c < clients; ++c) {
+      out << 'M' << c << ",v1,F,2026-01-01,1\nM" << c << ",v1,F,2026-01-03,NA\nM" << c
+          << ",v2,F,2026-03-01,0\nM" << c << ",v2,F,2026-03-02," << c % 9 << '\n';
+    }
+    return study.File(name);
+  };
+  const auto score = [&](const std::string &input) {
+    return testing::RunChild(
+        GAVROL_BATCH_BINARY,
+        {"outcomes", input, "--input-unit", "US14", "-o", "/dev/null", "--blocks", "/dev/null",
+         "--change", "/dev/null"},
+        study.path(), {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
+  };
+  const auto small = score(write(1000));
+  const auto large = score(write(50000));
+  ASSERT_EQ(small.status, 0) << small.err;
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_THAT(large.err, HasSubstr("50000 clients scored"));
+  EXPECT_LT(large.max_rss_kb, small.max_rss_kb + 4096)
+      << "1,000 clients: " << small.max_rss_kb << " kB; 50,000: " << large.max_rss_kb << " kB";
 }
 
 }  // namespace
