@@ -64,23 +64,23 @@ std::vector<DrinkDefinition> BuildTable() {
 
 }  // namespace
 
-const std::vector<DrinkDefinition> &DrinkDefinitions() {
+const std::vector<DrinkDefinition>& DrinkDefinitions() {
   static const std::vector<DrinkDefinition> table = BuildTable();
   return table;
 }
 
-const DrinkDefinition *FindDrinkDefinition(std::string_view name) {
-  const auto &table = DrinkDefinitions();
+const DrinkDefinition* FindDrinkDefinition(std::string_view name) {
+  const auto& table = DrinkDefinitions();
   const auto it = std::find_if(table.begin(), table.end(),
-                               [&](const DrinkDefinition &d) { return d.name == name; });
+                               [&](const DrinkDefinition& d) { return d.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
-const DrinkDefinition *FindLegacyDrinkDefinition(char code) {
+const DrinkDefinition* FindLegacyDrinkDefinition(char code) {
   if (code == 0) return nullptr;
-  const auto &table = DrinkDefinitions();
+  const auto& table = DrinkDefinitions();
   const auto it = std::find_if(table.begin(), table.end(),
-                               [&](const DrinkDefinition &d) { return d.legacy_code == code; });
+                               [&](const DrinkDefinition& d) { return d.legacy_code == code; });
   return it == table.end() ? nullptr : &*it;
 }
 

@@ -113,9 +113,9 @@ TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
 // One day of each definition: the grams the input unit means.
 TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
   struct Case {
-    const char *unit;
-    const char *drinks;
-    const char *grams;
+    const char* unit;
+    const char* drinks;
+    const char* grams;
   };
   const Case cases[] = {
       {"US14", "2", "28"},
@@ -136,7 +136,7 @@ TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
   };
   Study study;
   const std::string input = study.File("days.csv");
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     study.Write("days.csv", std::string("client_id,date,drinks\nC1,2026-05-01,") + c.drinks + "\n");
     const auto run = RunBatchHere({"outcomes", input, "--input-unit", c.unit});
@@ -150,10 +150,10 @@ TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
 // one client a case, a day each.
 TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
   struct Case {
-    const char *sex;
-    const char *grams;
-    const char *phdd;
-    const char *who;
+    const char* sex;
+    const char* grams;
+    const char* phdd;
+    const char* who;
   };
   const Case cases[] = {
       {"F", "20", "0", "1"},   {"F", "20.000001", "0", "2"}, {"F", "55.999999", "0", "3"},
@@ -214,10 +214,10 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   EXPECT_EQ(Column(run.out, 1, "abstinent_run_max"), "5");
 
   struct Limit {
-    const char *max_missing;
-    const char *p1;
-    const char *p2;
-    const char *summary;
+    const char* max_missing;
+    const char* p1;
+    const char* p2;
+    const char* summary;
   };
   const Limit limits[] = {
       {"7", "0", "0", "2 clients scored, 0 insufficient"},
@@ -227,7 +227,7 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
       {"0.5", "1", "0", "1 client scored, 1 insufficient"},   // 1 of 3 is below half
       {"0.3", "1", "1", "0 clients scored, 2 insufficient"},
   };
-  for (const Limit &l : limits) {
+  for (const Limit& l : limits) {
     SCOPED_TRACE(l.max_missing);
     run = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--max-missing", l.max_missing});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -334,8 +334,8 @@ TEST(OutcomesBatchTest, DateFormatsAndInputConveniences) {
 // before it reads anything.
 TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
   struct Case {
-    const char *rows;
-    const char *message;
+    const char* rows;
+    const char* message;
   };
   const std::string id65(65, 'x');
   const std::string too_long = "client_id,date,drinks\n" + id65 + ",2026-01-01,1\n";
@@ -358,7 +358,7 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
       {"client_id,date,drinks\nR,2026-02-30,1\n", "date: \"2026-02-30\" is no date"},
   };
   Study study;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const std::string input = study.Write("days.csv", c.rows);
     const auto run =
@@ -388,7 +388,7 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
       {"outcomes", good, "--input-unit", "US14", "--date-format", "ymd"},
       {"outcomes", good, "--input-unit", "US14", "--keep", "date"},
   };
-  for (const auto &args : bad_options) {
+  for (const auto& args : bad_options) {
     const auto run = RunBatchHere(args);
     EXPECT_EQ(run.status, 2) << args.back() << "\n" << run.err;
     EXPECT_EQ(run.out.find("client_id"), std::string::npos) << args.back();
@@ -401,13 +401,13 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
   Study study;
   std::string form90 = "client_id,begin_date,final_date,date,sdus\n";
   std::string days = "client_id,date,drinks\n";
-  const char *values[] = {"0", "2.5", "0", "7", "1", "0", "0", "3.2", "12", "0", "0.5", "4"};
+  const char* values[] = {"0", "2.5", "0", "7", "1", "0", "0", "3.2", "12", "0", "0.5", "4"};
   for (int client = 0; client < 3; ++client) {
     const std::string id = "F" + std::to_string(client);
     for (int d = 0; d < 40; ++d) {
       const std::string date = "2026-0" + std::to_string(3 + d / 20) + "-" +
                                (d % 20 + 1 < 10 ? "0" : "") + std::to_string(d % 20 + 1);
-      const char *v = values[(d * (client + 2)) % std::size(values)];
+      const char* v = values[(d * (client + 2)) % std::size(values)];
       // The Form 90 period ends the day before its final date.
       form90 += id + ",2026-03-01,2026-04-21," + date + "," + v + "\n";
       days += id + "," + date + "," + v + "\n";
@@ -420,7 +420,7 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
       {"--setup", study.Setup(), "form90", study.Write("f90.csv", form90), "--missing-days-zero"});
   ASSERT_EQ(f90.status, 0) << f90.err;
   std::string periods = "client_id,date,drinks,period_start,period_end\n";
-  for (const std::string &line : Lines(days)) {
+  for (const std::string& line : Lines(days)) {
     if (line.rfind("client_id", 0) == 0) continue;
     periods += line + ",2026-03-01,2026-04-20\n";
   }
@@ -462,7 +462,7 @@ TEST(OutcomesBatchTest, MemoryStaysFlatWithTheNumberOfClients) {
     }
     return study.File(name);
   };
-  const auto score = [&](const std::string &input) {
+  const auto score = [&](const std::string& input) {
     return testing::RunChild(
         GAVROL_BATCH_BINARY,
         {"outcomes", input, "--input-unit", "US14", "-o", "/dev/null", "--blocks", "/dev/null",
