@@ -77,6 +77,11 @@ std::string Lower(std::string text) {
 
 const DrinkDefinition& Definition(const std::string& name, const char* option) {
   const DrinkDefinition* d = outcomes::FindDrinkDefinition(name);
+  // No two names differ only in case, so "us14" or "G" can mean one only;
+  // the columns carry the table's own spelling.
+  for (const DrinkDefinition& known : outcomes::DrinkDefinitions()) {
+    if (d == nullptr && Lower(known.name) == Lower(name)) d = &known;
+  }
   if (d == nullptr) {
     std::string names;
     for (const DrinkDefinition& known : outcomes::DrinkDefinitions()) {

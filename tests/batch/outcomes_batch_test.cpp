@@ -103,8 +103,15 @@ TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
   EXPECT_EQ(Column(out, 1, "ddd_UK8"), "6.125");
   EXPECT_EQ(Column(out, 1, "ddd_g"), "49");
   EXPECT_EQ(Column(out, 1, "max_drinks_day_UK8"), "10.5");
-  EXPECT_EQ(Column(out, 1, "grams_total"),
-            "294");  // unit-free columns keep their names
+  // Unit-free columns keep their names.
+  EXPECT_EQ(Column(out, 1, "grams_total"), "294");
+  // Names in another case name the same definitions, and the columns the
+  // table's spelling.
+  const auto lower = RunBatchHere(
+      {"outcomes", input, "--input-unit", "us14", "--missing", "-99", "--report-units", "uk8,G"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(Column(lower.out, 1, "ddd_UK8"), "6.125");
+  EXPECT_EQ(Column(lower.out, 1, "ddd_g"), "49");
   const std::string change = study.Read("change.csv");
   EXPECT_EQ(Column(change, 1, "ddd_change"), "-2.5");  // the input unit
   EXPECT_EQ(Column(change, 1, "ddd_change_UK8"), "-4.375");
