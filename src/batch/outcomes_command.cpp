@@ -227,6 +227,17 @@ Settings MakeSettings(const OutcomesRequest& request) {
     }
   }
   s.keep_going = request.keep_going;
+  // Each table is made as a new file beside its name and renamed into place:
+  // two tables of one name would write over each other's new file.
+  const std::string* named[] = {&request.output, &request.blocks, &request.change};
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    for (std::size_t j = i + 1; j < std::size(named); ++j) {
+      if (!named[i]->empty() && *named[i] == *named[j]) {
+        throw BadOption{"the tables -o, --blocks and --change need a file each; " + *named[i] +
+                        " is named twice"};
+      }
+    }
+  }
   return s;
 }
 

@@ -394,6 +394,7 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
       {"outcomes", good, "--input-unit", "US14", "--heavy-f-g", "0"},
       {"outcomes", good, "--input-unit", "US14", "--date-format", "ymd"},
       {"outcomes", good, "--input-unit", "US14", "--keep", "date"},
+      {"outcomes", good, "--input-unit", "US14", "-o", "t.csv", "--blocks", "t.csv"},
   };
   for (const auto& args : bad_options) {
     const auto run = RunBatchHere(args);
