@@ -219,8 +219,7 @@ Settings MakeSettings(const OutcomesRequest& request) {
       if (name.empty() || fixed ||
           std::find(s.kept_lower.begin(), s.kept_lower.end(), lower) != s.kept_lower.end()) {
         throw BadOption{"--keep: \"" + name +
-                        "\" cannot be kept (empty, named twice, or a column "
-                        "the command reads)"};
+                        "\" cannot be kept (empty, named twice, or a column the command reads)"};
       }
       s.kept.push_back(name);
       s.kept_lower.push_back(lower);
@@ -276,10 +275,8 @@ class OutcomesScorer : public ClientScorer {
     AddDrinkNames(line, "mean_drinks_day");
     AddDrinkNames(line, "mean_drinks_week");
     AddDrinkNames(line, "max_drinks_day");
-    line +=
-        ",grams_total,grams_per_day,who_level,abstinent_run_max,days_to_"
-        "first_drink,"
-        "days_to_first_heavy,continuous_abstinence";
+    line += ",grams_total,grams_per_day,who_level,abstinent_run_max";
+    line += ",days_to_first_drink,days_to_first_heavy,continuous_abstinence";
     AddDrinkNames(line, "weekday_drinks_per_day");
     AddDrinkNames(line, "weekend_drinks_per_day");
     line += ",no_heavy_days,insufficient,warnings";
@@ -288,9 +285,8 @@ class OutcomesScorer : public ClientScorer {
   }
 
   std::string ChangeHeaderLine() const {
-    std::string line =
-        "client_id,visit,who_level_change,two_level_reduction,"
-        "pda_change,phdd_change,ddd_change";
+    std::string line = "client_id,visit,who_level_change,two_level_reduction";
+    line += ",pda_change,phdd_change,ddd_change";
     for (const DrinkDefinition* unit : s_.report_units) line += ",ddd_change_" + unit->name;
     AddKeptNames(line);
     return line + "\r\n";
@@ -456,8 +452,7 @@ class OutcomesScorer : public ClientScorer {
     if (visit.rows.size() >= outcomes::kMaxPeriodDays) {
       throw Refusal{"visit " + Shown(visit.name) + " has more than " +
                     std::to_string(outcomes::kMaxPeriodDays) +
-                    " rows: its period is longer than two years or a date is "
-                    "given twice"};
+                    " rows: its period is longer than two years or a date is given twice"};
     }
     const double grams =
         amount.missing ? outcomes::kMissingDay : amount.value * s_.input_unit->grams;
@@ -665,14 +660,13 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
 }  // namespace
 
 CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
-  CLI::App* command = app.add_subcommand("outcomes",
-                                         "The standard outcome measures per client and visit over "
-                                         "known days (missing days allowed), "
-                                         "in any drink definition");
+  CLI::App* command =
+      app.add_subcommand("outcomes",
+                         "The standard outcome measures per client and visit over known days "
+                         "(missing days allowed), in any drink definition");
   command
       ->add_option("input", request.input,
-                   "one row per client-day: client_id, date, drinks [, visit, "
-                   "sex, period_start, "
+                   "one row per client-day: client_id, date, drinks [, visit, sex, period_start, "
                    "period_end, kept columns]")
       ->required()
       ->type_name("FILE");
@@ -682,29 +676,25 @@ CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
       ->type_name("FILE");
   command
       ->add_option("--input-unit", request.input_unit,
-                   "the drink definition of the drinks column: US14 UK8 AU10 "
-                   "NZ10 CA WHO10 g ml "
+                   "the drink definition of the drinks column: US14 UK8 AU10 NZ10 CA WHO10 g ml "
                    "legacy_A legacy_B legacy_U legacy_C legacy_I ...")
       ->required()
       ->type_name("UNIT");
   command
       ->add_option("--report-units", request.report_units,
-                   "report the drink columns in these definitions, side by "
-                   "side (NAME_UNIT)")
+                   "report the drink columns in these definitions, side by side (NAME_UNIT)")
       ->type_name("U1,U2...");
   command
       ->add_option("--missing", request.missing,
-                   "a drinks value that means a missing day (as well as empty "
-                   "and NA); repeatable")
+                   "a drinks value that means a missing day (as well as empty and NA); repeatable")
       ->type_name("CODE")
       ->allow_extra_args(false);
   command->add_flag("--missing-days-zero", request.missing_days_zero,
                     "count a day of the period without a row as 0 drinks, not missing");
   command
-      ->add_option("--max-missing", request.max_missing,
-                   "mark a client-visit insufficient above N missing days (a "
-                   "fraction when below "
-                   "1)")
+      ->add_option(
+          "--max-missing", request.max_missing,
+          "mark a client-visit insufficient above N missing days (a fraction when below 1)")
       ->type_name("N");
   command->add_option("--blocks", request.blocks, "also write the measures of each 30-day block")
       ->type_name("FILE");
@@ -716,28 +706,23 @@ CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
       ->type_name("COLS");
   command
       ->add_option("--heavy-f-g", request.heavy_f_g,
-                   "grams of ethanol that make a heavy drinking day for a "
-                   "woman (default 56)")
+                   "grams of ethanol that make a heavy drinking day for a woman (default 56)")
       ->type_name("G");
   command
       ->add_option("--heavy-m-g", request.heavy_m_g,
-                   "grams of ethanol that make a heavy drinking day for a man "
-                   "(default 70)")
+                   "grams of ethanol that make a heavy drinking day for a man (default 70)")
       ->type_name("G");
   command
       ->add_option("--date-format", request.date_format,
-                   "how d/m/y dates are read: iso, mdy or dmy (yyyy-mm-dd is "
-                   "always read)")
+                   "how d/m/y dates are read: iso, mdy or dmy (yyyy-mm-dd is always read)")
       ->check(CLI::IsMember({"iso", "mdy", "dmy"}, CLI::ignore_case))
       ->type_name("FORMAT");
   command
       ->add_option("--shard", request.shard,
-                   "score only the clients of shard K of N (1 + FNV-1a 64 of "
-                   "the ID mod N = K)")
+                   "score only the clients of shard K of N (1 + FNV-1a 64 of the ID mod N = K)")
       ->type_name("K/N");
   command->add_flag("--keep-going", request.keep_going,
-                    "score the valid clients and list the refused ones, "
-                    "instead of stopping at the "
+                    "score the valid clients and list the refused ones, instead of stopping at the "
                     "first bad input");
   return command;
 }

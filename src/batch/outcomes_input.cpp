@@ -65,8 +65,7 @@ FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading& r
   std::string_view parts[3];
   if (!SplitDate(text, parts)) {
     return FieldProblem{Quoted(text) +
-                        " is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with "
-                        "--date-format)"};
+                        " is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"};
   }
   const std::string assumed = std::string("the format ") + (reading.given ? "given" : "assumed") +
                               ", " + FormatName(reading.format);

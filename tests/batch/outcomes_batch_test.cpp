@@ -21,23 +21,15 @@ using testing::Study;
 // 2026-01-05; Wednesday 7th has no row, the 13th is NA, the 14th -99) and at
 // week 12 (two days), and a man with one day of 70 US drinks.
 constexpr char kTrial[] =
-    "client_id,visit,sex,date,drinks,site,notes\n"
-    "SITE01-0001,baseline,F,2026-01-05,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-06,2,A,\n"
-    "SITE01-0001,baseline,F,2026-01-08,4,A,\n"
-    "SITE01-0001,baseline,F,2026-01-09,5,A,\n"
-    "SITE01-0001,baseline,F,2026-01-10,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-11,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-12,1,A,called back\n"
-    "SITE01-0001,baseline,F,2026-01-13,NA,A,\n"
-    "SITE01-0001,baseline,f,2026-01-14,-99,A,\n"
-    "SITE01-0001,baseline,,2026-01-15,0,A,\n"
-    "SITE01-0001,baseline,female,2026-01-16,6,A,\n"
-    "SITE01-0001,baseline,F,2026-01-17,3,A,\n"
-    "SITE01-0001,baseline,F,2026-01-18,0,A,\n"
-    "SITE01-0001,week12,F,2026-04-01,0,A,\n"
-    "SITE01-0001,week12,F,2026-04-02,1,A,\n"
-    "\xC3\x89mile-02,,Male,2026-02-01,70,B,\n";
+    "client_id,visit,sex,date,drinks,site,notes\nSITE01-0001,baseline,F,2026-01-05,0,A,\nSITE01-"
+    "0001,baseline,F,2026-01-06,2,A,\nSITE01-0001,baseline,F,2026-01-08,4,A,\nSITE01-0001,baseline,"
+    "F,2026-01-09,5,A,\nSITE01-0001,baseline,F,2026-01-10,0,A,\nSITE01-0001,baseline,F,2026-01-11,"
+    "0,A,\nSITE01-0001,baseline,F,2026-01-12,1,A,called "
+    "back\nSITE01-0001,baseline,F,2026-01-13,NA,A,\nSITE01-0001,baseline,f,2026-01-14,-99,A,"
+    "\nSITE01-0001,baseline,,2026-01-15,0,A,\nSITE01-0001,baseline,female,2026-01-16,6,A,\nSITE01-"
+    "0001,baseline,F,2026-01-17,3,A,\nSITE01-0001,baseline,F,2026-01-18,0,A,\nSITE01-0001,week12,F,"
+    "2026-04-01,0,A,\nSITE01-0001,week12,F,2026-04-02,1,A,\n\xC3\x89mile-02,,Male,2026-02-01,70,B,"
+    "\n";
 
 TEST(OutcomesBatchTest, ATrialByHand) {
   Study study;
@@ -47,43 +39,35 @@ TEST(OutcomesBatchTest, ATrialByHand) {
                     "--missing", "-99.0", "--keep", "site", "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "gavrol-batch: " + input +
-                         ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other "
-                         "shards; 3 client-visits written; 1 plausibility warning\n");
+                         ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other shards; 3 "
+                         "client-visits written; 1 plausibility warning\n");
   const std::string out = study.Read("out.csv");
   ASSERT_EQ(Lines(out).size(), 4u);
-  EXPECT_EQ(Lines(out)[0],
-            "client_id,visit,period_start,period_end,days,known_"
-            "days,missing_days,pda,ddd,phdd,"
-            "mean_drinks_day,mean_drinks_week,max_drinks_day,"
-            "grams_total,grams_per_day,who_level,"
-            "abstinent_run_max,days_to_first_drink,days_to_"
-            "first_heavy,continuous_abstinence,"
-            "weekday_drinks_per_day,weekend_drinks_per_day,no_"
-            "heavy_days,insufficient,warnings,"
-            "site");
+  EXPECT_EQ(
+      Lines(out)[0],
+      "client_id,visit,period_start,period_end,days,known_days,missing_days,pda,ddd,phdd,mean_"
+      "drinks_day,mean_drinks_week,max_drinks_day,grams_total,grams_per_day,who_level,abstinent_"
+      "run_max,days_to_first_drink,days_to_first_heavy,continuous_abstinence,weekday_drinks_per_"
+      "day,weekend_drinks_per_day,no_heavy_days,insufficient,warnings,site");
   // Baseline: 11 known days, 5 abstinent; 21 drinks (294 g) on 6 days; heavy
   // (56 g for a woman) on 4, 5 and 6 drinks; Fri-Sat 5+0+6+3 over 4 days.
   EXPECT_EQ(Lines(out)[1],
-            "SITE01-0001,baseline,2026-01-05,2026-01-18,14,11,3,45.454545,3.5,"
-            "27.272727,"
-            "1.909091,13.363636,6,294,26.727273,2,2,1,3,0,1,3.5,0,0,,A");
+            "SITE01-0001,baseline,2026-01-05,2026-01-18,14,11,3,45.454545,3.5,27.272727,1.909091,"
+            "13.363636,6,294,26.727273,2,2,1,3,0,1,3.5,0,0,,A");
   // Week 12, Wednesday and Thursday: no weekend day, no heavy day.
   EXPECT_EQ(Lines(out)[2],
-            "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,"
-            "1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
+            "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
             "NA,1,0,,A");
   // 980 g in a day is beyond 840 g: warned about, and kept.
   EXPECT_EQ(Lines(out)[3],
-            "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,"
-            "100,70,490,70,980,980,4,0,0,0,0,70,"
+            "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,100,70,490,70,980,980,4,0,0,0,0,70,"
             "NA,0,0,over 840 g on 2026-02-01,B");
 
   const std::string change = study.Read("change.csv");
   ASSERT_EQ(Lines(change).size(), 2u);
   EXPECT_EQ(Lines(change)[0],
-            "client_id,visit,who_level_change,two_level_"
-            "reduction,pda_change,phdd_change,"
-            "ddd_change,site");
+            "client_id,visit,who_level_change,two_level_reduction,pda_change,phdd_change,ddd_"
+            "change,site");
   EXPECT_EQ(Lines(change)[1], "SITE01-0001,week12,-1,0,4.545455,-27.272727,-2.5,A");
 }
 
@@ -95,9 +79,8 @@ TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
                                  "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string out = study.Read("out.csv");
-  EXPECT_THAT(Lines(out)[0], HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,"
-                                       "mean_drinks_day_UK8,"
-                                       "mean_drinks_day_g,mean_drinks_week_US14,"));
+  EXPECT_THAT(Lines(out)[0], HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,mean_"
+                                       "drinks_day_UK8,mean_drinks_day_g,mean_drinks_week_US14,"));
   EXPECT_THAT(Lines(out)[0], HasSubstr(",weekend_drinks_per_day_g,no_heavy_days,"));
   EXPECT_EQ(Column(out, 1, "ddd_US14"), "3.5");
   EXPECT_EQ(Column(out, 1, "ddd_UK8"), "6.125");
@@ -194,14 +177,11 @@ TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
 TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   Study study;
   // Ten days from 2026-06-01 with rows on days 1, 2, 5 and 10; day 2 is NA.
-  const std::string input = study.Write("days.csv",
-                                        "client_id,sex,date,drinks,period_start,period_end\n"
-                                        "P1,M,2026-06-01,0,2026-06-01,2026-06-10\n"
-                                        "P1,M,2026-06-02,NA,,\n"
-                                        "P1,M,2026-06-05,5,,\n"
-                                        "P1,M,2026-06-10,0,,\n"
-                                        "P2,F,2026-06-01,1,2026-06-01,2026-06-03\n"
-                                        "P2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
+  const std::string input = study.Write(
+      "days.csv",
+      "client_id,sex,date,drinks,period_start,period_end\nP1,M,2026-06-01,0,2026-06-01,2026-06-"
+      "10\nP1,M,2026-06-02,NA,,\nP1,M,2026-06-05,5,,\nP1,M,2026-06-10,0,,\nP2,F,2026-06-01,1,2026-"
+      "06-01,2026-06-03\nP2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
   auto run = RunBatchHere({"outcomes", input, "--input-unit", "US14"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "days"), "10");
@@ -313,10 +293,8 @@ TEST(OutcomesBatchTest, ShardsShareTheClientsAndAddUp) {
 
 TEST(OutcomesBatchTest, DateFormatsAndInputConveniences) {
   Study study;
-  const std::string mdy = study.Write("mdy.csv",
-                                      "client_id,date,drinks,sex\n"
-                                      "D1,03/04/2026,1,MALE\n"
-                                      "D1,2026-03-05,0,\n");
+  const std::string mdy =
+      study.Write("mdy.csv", "client_id,date,drinks,sex\nD1,03/04/2026,1,MALE\nD1,2026-03-05,0,\n");
   auto run = RunBatchHere({"outcomes", mdy, "--input-unit", "US14", "--date-format", "mdy"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "period_start"), "2026-03-04");
@@ -349,15 +327,12 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
   const Case cases[] = {
       {"client_id,date,drinks\nR,2026-01-01,1\nR,2026-01-01,2\n",
        "date: 2026-01-01 is given twice (lines 2 and 3)"},
-      {"client_id,date,drinks,period_start,period_end\nR,2026-01-05,1,2026-01-"
-       "01,2026-01-04\n",
-       "date: 2026-01-05 (line 2) lies outside the period from 2026-01-01 to "
-       "2026-01-04"},
+      {"client_id,date,drinks,period_start,period_end\nR,2026-01-05,1,2026-01-01,2026-01-04\n",
+       "date: 2026-01-05 (line 2) lies outside the period from 2026-01-01 to 2026-01-04"},
       {"client_id,date,drinks\nR,2026-01-01,-1\n", "drinks: \"-1\" is negative"},
       {"client_id,date,drinks\nR,2026-01-01,two\n", "drinks: \"two\" is not a number"},
       {"client_id,date,drinks\nR,2024-01-01,1\nR,2026-01-01,1\n",
-       "the period from 2024-01-01 to 2026-01-01 is 732 days; a period has at "
-       "most 731"},
+       "the period from 2024-01-01 to 2026-01-01 is 732 days; a period has at most 731"},
       {"client_id,date,drinks,sex\nR,2026-01-01,1,F\nR,2026-01-02,1,m\n",
        "sex: m differs from F on an earlier row of the client"},
       {"client_id,date,drinks,sex\nR,2026-01-01,1,x\n", "sex: \"x\" is not a sex"},
@@ -375,9 +350,8 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
     EXPECT_FALSE(study.Exists("never.csv"));
   }
   // With --keep-going the valid clients are scored and the counts add up.
-  const std::string mixed = study.Write("mixed.csv",
-                                        "client_id,date,drinks\nA,2026-01-01,1\nB,2026-"
-                                        "01-01,-3\nC,2026-01-01,0\n");
+  const std::string mixed = study.Write(
+      "mixed.csv", "client_id,date,drinks\nA,2026-01-01,1\nB,2026-01-01,-3\nC,2026-01-01,0\n");
   const auto going = RunBatchHere({"outcomes", mixed, "--input-unit", "US14", "--keep-going"});
   EXPECT_EQ(going.status, 1);
   EXPECT_EQ(Lines(going.out).size(), 3u);

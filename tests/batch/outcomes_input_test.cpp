@@ -41,32 +41,25 @@ TEST(OutcomesInputTest, DatesInEachFormat) {
   };
   const Bad refused[] = {
       {"03/04/2026", iso,
-       "\"03/04/2026\" is ambiguous (month/day or day/month) in the format "
-       "assumed, iso "
+       "\"03/04/2026\" is ambiguous (month/day or day/month) in the format assumed, iso "
        "(yyyy-mm-dd); --date-format mdy or dmy says which"},
       {"25/12/2026", iso,
-       "\"25/12/2026\" is not a date in the format assumed, iso (yyyy-mm-dd); "
-       "--date-format dmy "
+       "\"25/12/2026\" is not a date in the format assumed, iso (yyyy-mm-dd); --date-format dmy "
        "reads it"},
       // Even a date that reads the same either way: a file is read in one
       // format.
       {"04/04/2026", iso,
-       "\"04/04/2026\" is not a date in the format assumed, iso (yyyy-mm-dd); "
-       "--date-format mdy "
-       "or dmy reads it"},
+       "\"04/04/2026\" is not a date in the format assumed, iso (yyyy-mm-dd); --date-format mdy or "
+       "dmy reads it"},
       {"25/12/2026", mdy, "\"25/12/2026\" is no date in the format given, mdy (month/day/year)"},
       {"2026-02-29", iso, "\"2026-02-29\" is no date between 1900 and 2199"},
       {"1899-12-31", iso, "\"1899-12-31\" is no date between 1900 and 2199"},
       {"2026-03-04T10:00", iso,
-       "\"2026-03-04T10:00\" is not a date in the format assumed, iso "
-       "(yyyy-mm-dd)"},
+       "\"2026-03-04T10:00\" is not a date in the format assumed, iso (yyyy-mm-dd)"},
       {"03/04/26", dmy, "\"03/04/26\" is not a date in the format given, dmy (day/month/year)"},
       {"2026-03/04", iso,
-       "\"2026-03/04\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy "
-       "with --date-format)"},
-      {"", iso,
-       "\"\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with "
-       "--date-format)"},
+       "\"2026-03/04\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"},
+      {"", iso, "\"\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"},
   };
   for (const Bad& b : refused) {
     SCOPED_TRACE(b.text);
