@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -227,11 +228,16 @@ Settings MakeSettings(const OutcomesRequest& request) {
   }
   s.keep_going = request.keep_going;
   // Each table is made as a new file beside its name and renamed into place:
-  // two tables of one name would write over each other's new file.
+  // two tables of one name would write over each other's new file. A device
+  // (/dev/null) is written in place and may take them all.
   const std::string* named[] = {&request.output, &request.blocks, &request.change};
   for (std::size_t i = 0; i < std::size(named); ++i) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(*named[i], error);
+    const bool device = !error && std::filesystem::exists(status) &&
+                        !std::filesystem::is_regular_file(status);
     for (std::size_t j = i + 1; j < std::size(named); ++j) {
-      if (!named[i]->empty() && *named[i] == *named[j]) {
+      if (!named[i]->empty() && !device && *named[i] == *named[j]) {
         throw BadOption{"the tables -o, --blocks and --change need a file each; " + *named[i] +
                         " is named twice"};
       }
