@@ -265,7 +265,7 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
     Say(err, input.path() + ": the file is empty; its first line must name the columns");
     return kInputRefused;
   }
-  if (auto problem = MapColumns(row, kColumns, index)) {
+  if (auto problem = MapColumns(row, kColumns, nullptr, index)) {
     table.Discard();
     Say(err, at(row.line) + *problem);
     return kInputRefused;

@@ -10,6 +10,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
+#include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/weekly_scoring.h"
 
@@ -204,6 +205,8 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
   BacCommandOptions bac_options;
   CLI::App* bac = AddBacCommand(app, bac_options);
+  OutcomesRequest outcomes_request;
+  CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
 
   try {
     app.parse(argc, argv);
@@ -213,6 +216,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   }
   if (!compressed.empty()) table_request.compressed_pitch = Code(compressed);
   if (!prose_file.empty()) table_request.prose_file = prose_file;
+  if (outcomes->parsed()) return RunOutcomes(outcomes_request, out, err);
 
   try {
     if (bac->parsed()) return RunBacCommand(bac_options, out, err);

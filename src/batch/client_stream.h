@@ -91,13 +91,18 @@ class ClientScorer {
 };
 
 // Where each of `columns` stands in the file, from the header row (-1 for
-// an optional column it lacks); a problem when a column is missing, unknown
-// or named twice.
+// an optional column it lacks); a problem when a column is missing or named
+// twice, or unknown when `other_columns` is null (else it collects them).
 std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
+                                      std::vector<std::string>* other_columns,
                                       std::vector<int>& index);
 
 struct StreamOptions {
   bool keep_going = false;
+  // Columns the scorer does not name are passed over, and named in a
+  // message, instead of refusing the file: studies carry columns of their own
+  // (notes, coders' initials).
+  bool other_columns = false;
 };
 
 struct StreamResult {
