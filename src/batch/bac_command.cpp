@@ -152,8 +152,9 @@ std::string BacRowWriter::Rows(const BacOccasion& occasion) const {
   std::string described;
   AddField(described, CsvField(occasion.name));
   AddField(described, std::to_string(occasion.line));
-  AddField(described, std::string(1, drinker.sex));
-  AddField(described, SingleText(drinker.weight_kg));
+  const bool sex_known = drinker.sex == 'F' || drinker.sex == 'M';
+  AddField(described, sex_known ? std::string(1, drinker.sex) : std::string("NA"));
+  AddField(described, drinker.weight_kg > 0 ? SingleText(drinker.weight_kg) : std::string("NA"));
   AddField(described, SingleText(occasion.drinks));
   AddField(described, SingleText(occasion.hours));
   AddField(described, BacText(drinker.age));
@@ -162,7 +163,12 @@ std::string BacRowWriter::Rows(const BacOccasion& occasion) const {
 
   std::string lines;
   for (BacEquation equation : equations_) {
-    const BacEstimate e = Estimate(equation, drinker, legacy, grams, occasion.hours);
+    BacEstimate e;
+    if (occasion.not_applied.empty()) {
+      e = Estimate(equation, drinker, legacy, grams, occasion.hours);
+    } else {
+      e.na_reason = occasion.not_applied;
+    }
     std::string line = CsvField(occasion.client_id);
     AddField(line, std::string(outcomes::EquationName(equation)));
     AddField(line, BacText(e.bac ? std::optional(e.bac->peak) : std::nullopt));
@@ -170,7 +176,7 @@ std::string BacRowWriter::Rows(const BacOccasion& occasion) const {
     AddField(line, BacText(e.bac ? std::optional(e.bac->high) : std::nullopt));
     line += described;
     AddField(line, BacText(e.r));
-    AddField(line, SingleText(e.beta));
+    AddField(line, occasion.not_applied.empty() ? SingleText(e.beta) : std::string("NA"));
     AddField(line, CsvField(e.na_reason));
     line += provenance_;
     line += "\r\n";

@@ -39,6 +39,9 @@ struct BacOccasion {
   outcomes::Drinker drinker;
   float drinks = 0;
   float hours = 0;
+  // When not empty, no equation can be applied (the sex or the weight is
+  // not known): every row is NA, for this reason.
+  std::string not_applied;
 };
 
 // The rows of the bac table: one per occasion and equation.

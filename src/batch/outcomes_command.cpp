@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/bac_command.h"
 #include "batch/batch_cli.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
@@ -137,6 +139,8 @@ struct Settings {
   std::vector<std::string> kept;        // as the user named them
   std::vector<std::string> kept_lower;  // as the header is matched
   bool keep_going = false;
+  // The day table of --bac-days: empty for none.
+  std::vector<outcomes::BacEquation> bac_models;
 };
 
 double ParseNumberOption(const std::string& text, const char* option) {
@@ -227,10 +231,22 @@ Settings MakeSettings(const OutcomesRequest& request) {
     }
   }
   s.keep_going = request.keep_going;
+  if (!request.bac_models.empty() || !request.bac_days.empty()) {
+    if (request.bac_days.empty()) {
+      throw BadOption{"--bac-models: the day peaks need a file of their own (--bac-days FILE)"};
+    }
+    auto parsed = outcomes::ParseEquationList(
+        request.bac_models.empty() ? std::string("legacy,widmark,watson") : request.bac_models);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      throw BadOption{"--bac-models: " + *problem};
+    }
+    s.bac_models = std::get<std::vector<outcomes::BacEquation>>(std::move(parsed));
+  }
   // Each table is made as a new file beside its name and renamed into place:
   // two tables of one name would write over each other's new file. A device
   // (/dev/null) is written in place and may take them all.
-  const std::string* named[] = {&request.output, &request.blocks, &request.change};
+  const std::string* named[] = {&request.output, &request.blocks, &request.change,
+                                &request.bac_days};
   for (std::size_t i = 0; i < std::size(named); ++i) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(*named[i], error);
@@ -250,6 +266,9 @@ struct DayRow {
   DayNumber day;
   double grams;  // kMissingDay when missing
   long line;
+  // For --bac-models: the amount as given and the hours it was drunk over.
+  float amount = 0;
+  float hours = 0;
 };
 
 struct Visit {
@@ -266,11 +285,21 @@ struct Visit {
 class OutcomesScorer : public ClientScorer {
  public:
   OutcomesScorer(const Settings& settings, TableOutput& table, TableOutput* blocks,
-                 TableOutput* change)
-      : s_(settings), table_(table), blocks_(blocks), change_(change) {
+                 TableOutput* change, TableOutput* bac_days)
+      : s_(settings), table_(table), blocks_(blocks), change_(change), bac_days_(bac_days) {
     columns_.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
     for (const std::string& name : s_.kept_lower) columns_.push_back({name, true});
+    if (bac_days_ != nullptr) {
+      // Read only for the day peaks: without them they are columns passed over.
+      bac_first_ = columns_.size();
+      for (const char* name : {"weight_kg", "hours", "age", "height_cm"}) {
+        columns_.push_back({name, false});
+      }
+      bac_writer_.emplace(*s_.input_unit, s_.bac_models, outcomes::WidmarkParameters{});
+    }
   }
+
+  static std::string BacHeaderLine() { return BacRowWriter::HeaderLine(); }
 
   std::string HeaderLine(bool with_block) const {
     std::string line = "client_id,visit";
@@ -309,6 +338,8 @@ class OutcomesScorer : public ClientScorer {
     last_visit_ = 0;
     sex_text_.clear();
     sex_ = outcomes::Sex::kUnknown;
+    for (std::string& text : body_text_) text.clear();
+    body_.fill(std::nullopt);
     has_visit_column_ = row.Has(kVisit) || row.Has(kTimepoint);
     visit_column_ = row.Has(kVisit) ? kVisit : kTimepoint;
     TakeRow(row);
@@ -324,7 +355,7 @@ class OutcomesScorer : public ClientScorer {
       ++left_;
       return;
     }
-    std::string lines, block_lines, change_lines;
+    std::string lines, block_lines, change_lines, bac_lines;
     bool insufficient = false;
     for (std::size_t v = 0; v < visit_count_; ++v) {
       Visit& visit = visits_[v];
@@ -332,6 +363,7 @@ class OutcomesScorer : public ClientScorer {
       outcomes::ComputeMeasures(outcomes::WholePeriod(visit.series), s_.measures, visit.measures);
       insufficient = insufficient || visit.measures.insufficient;
       lines += Line(visit, visit.measures, 0);
+      if (bac_writer_) bac_lines += DayPeaks(visit);
       if (blocks_ != nullptr) {
         const std::size_t count = outcomes::BlockCount(visit.series);
         for (std::size_t b = 0; b < count; ++b) {
@@ -357,6 +389,7 @@ class OutcomesScorer : public ClientScorer {
     table_.Write(lines);
     if (blocks_ != nullptr) blocks_->Write(block_lines);
     if (change_ != nullptr) change_->Write(change_lines);
+    if (bac_days_ != nullptr) bac_days_->Write(bac_lines);
     if (insufficient) ++insufficient_;
     visits_written_ += visit_count_;
     for (std::size_t v = 0; v < visit_count_; ++v) {
@@ -430,6 +463,57 @@ class OutcomesScorer : public ClientScorer {
     return value;
   }
 
+  // The client's body measures of --bac-models (weight_kg, age, height_cm):
+  // the same on every row that gives them.
+  static constexpr std::size_t kBodyColumns[] = {0, 2, 3};
+  void TakeBody(const ClientRow& row) {
+    static constexpr const char* kNames[] = {"weight_kg", "hours", "age", "height_cm"};
+    for (std::size_t k : kBodyColumns) {
+      const std::string_view text = row.Field(bac_first_ + k);
+      if (text.empty() || text == body_text_[k]) continue;
+      const double value = Take(ReadDecimal(text), kNames[k]);
+      if (!(value > 0)) throw Refusal{std::string(kNames[k]) + ": must be greater than 0"};
+      if (body_[k] && *body_[k] != static_cast<float>(value)) {
+        throw Refusal{std::string(kNames[k]) + ": " + std::string(text) + " differs from " +
+                      body_text_[k] + " on an earlier row of the client"};
+      }
+      body_[k] = static_cast<float>(value);
+      body_text_[k].assign(text);
+    }
+  }
+
+  // The peak BAC of each drinking day of the visit, in date order.
+  std::string DayPeaks(const Visit& visit) const {
+    std::vector<const DayRow*> days;
+    for (const DayRow& r : visit.rows) {
+      if (r.grams != outcomes::kMissingDay && r.grams > 0) days.push_back(&r);
+    }
+    std::sort(days.begin(), days.end(),
+              [](const DayRow* a, const DayRow* b) { return a->day < b->day; });
+    BacOccasion occasion;
+    occasion.client_id = id_;
+    occasion.drinker.sex = sex_ == outcomes::Sex::kMale     ? 'M'
+                           : sex_ == outcomes::Sex::kFemale ? 'F'
+                                                            : '\0';
+    occasion.drinker.weight_kg = body_[0].value_or(0);
+    occasion.drinker.age = body_[2];
+    occasion.drinker.height_cm = body_[3];
+    if (sex_ == outcomes::Sex::kUnknown) {
+      occasion.not_applied = "the equations need the client's sex";
+    } else if (!body_[0]) {
+      occasion.not_applied = "the equations need the client's weight_kg";
+    }
+    std::string lines;
+    for (const DayRow* r : days) {
+      occasion.name = (visit.name.empty() ? "" : visit.name + " ") + outcomes::FormatIsoDate(r->day);
+      occasion.line = r->line;
+      occasion.drinks = r->amount;
+      occasion.hours = r->hours;
+      lines += bac_writer_->Rows(occasion);
+    }
+    return lines;
+  }
+
   void TakeRow(const ClientRow& row) {
     if (row.Has(kSex)) {
       const std::string_view sex_text = row.Field(kSex);
@@ -463,6 +547,17 @@ class OutcomesScorer : public ClientScorer {
     const double grams =
         amount.missing ? outcomes::kMissingDay : amount.value * s_.input_unit->grams;
     visit.rows.push_back({day, grams, row.line()});
+    if (bac_writer_) {
+      TakeBody(row);
+      DayRow& taken = visit.rows.back();
+      taken.amount = static_cast<float>(amount.value);
+      const std::string_view hours = row.Field(bac_first_ + 1);
+      if (!hours.empty()) {
+        const double value = Take(ReadDecimal(hours), "hours");
+        if (value < 0) throw Refusal{"hours: must be 0 or more"};
+        taken.hours = static_cast<float>(value);
+      }
+    }
   }
 
   static std::string Shown(const std::string& visit) {
@@ -582,7 +677,10 @@ class OutcomesScorer : public ClientScorer {
   TableOutput& table_;
   TableOutput* blocks_;
   TableOutput* change_;
+  TableOutput* bac_days_;
   std::vector<ColumnSpec> columns_;
+  std::size_t bac_first_ = 0;  // the first of the --bac-models columns
+  std::optional<BacRowWriter> bac_writer_;
 
   // The client in hand; its visits' storage is kept for the next client.
   bool skipped_ = false;
@@ -596,6 +694,8 @@ class OutcomesScorer : public ClientScorer {
   std::size_t last_visit_ = 0;
   std::vector<long> line_of_;
   OutcomeMeasures block_;
+  std::array<std::string, 4> body_text_;
+  std::array<std::optional<float>, 4> body_;
 
   long left_ = 0;
   long insufficient_ = 0;
@@ -615,13 +715,16 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
           std::ostream& err) {
   CsvInput input(request.input);
   TableOutput table(request.output, out);
-  std::optional<TableOutput> blocks, change;
+  std::optional<TableOutput> blocks, change, bac_days;
   if (!request.blocks.empty()) blocks.emplace(request.blocks, out);
   if (!request.change.empty()) change.emplace(request.change, out);
-  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr);
+  if (!request.bac_days.empty()) bac_days.emplace(request.bac_days, out);
+  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr,
+                        bac_days ? &*bac_days : nullptr);
   table.Write(scorer.HeaderLine(false));
   if (blocks) blocks->Write(scorer.HeaderLine(true));
   if (change) change->Write(scorer.ChangeHeaderLine());
+  if (bac_days) bac_days->Write(OutcomesScorer::BacHeaderLine());
 
   StreamOptions options;
   options.keep_going = settings.keep_going;
@@ -631,6 +734,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     table.Discard();
     if (blocks) blocks->Discard();
     if (change) change->Discard();
+    if (bac_days) bac_days->Discard();
     Say(err, request.input + ": stopped at bad input; " +
                  (request.output.empty() ? std::string("the table on standard output is incomplete")
                                          : "no table was written") +
@@ -642,6 +746,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   table.Commit();
   if (blocks) blocks->Commit();
   if (change) change->Commit();
+  if (bac_days) bac_days->Commit();
 
   // Every client of the file is counted once: scored, insufficient, refused
   // or left to the other shards.
@@ -727,6 +832,15 @@ CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
       ->add_option("--shard", request.shard,
                    "score only the clients of shard K of N (1 + FNV-1a 64 of the ID mod N = K)")
       ->type_name("K/N");
+  command
+      ->add_option("--bac-models", request.bac_models,
+                   "the equations of the day peaks: legacy, widmark, watson (default: all)")
+      ->type_name("LIST");
+  command
+      ->add_option("--bac-days", request.bac_days,
+                   "also write the peak BAC of every drinking day by each equation, from the "
+                   "columns weight_kg, sex [, hours, age, height_cm]")
+      ->type_name("FILE");
   command->add_flag("--keep-going", request.keep_going,
                     "score the valid clients and list the refused ones, instead of stopping at the "
                     "first bad input");
