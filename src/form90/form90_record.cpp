@@ -33,7 +33,85 @@ std::string RangeFields(const SummaryStats& s, int first) {
                  Using(s[first + 18], "###.##")});
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` is (with `whole`) or begins (without) a record's first
+// line: an 11-character client ID, then dates of eight digits, one blank
+// before each.
+bool FirstLineLike(std::string_view text, bool whole) {
+  constexpr std::string_view kShape = "IIIIIIIIIII dddddddd dddddddd dddddddd dddddddd ";
+  if (whole && text.size() < kShape.size()) return false;
+  for (std::size_t i = 0; i < text.size() && i < kShape.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') return false;
+    if (kShape[i] == ' ' && c != ' ') return false;
+    if (kShape[i] == 'd' && !IsDigit(c)) return false;
+  }
+  return true;
+}
+
+// Whether `text` is (or begins) one of the lines of numbers: three blanks,
+// then numbers and blanks.
+bool NumberLineLike(std::string_view text, bool whole) {
+  if (whole && text.size() < 4) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i < 3 ? c != ' ' : !(IsDigit(c) || c == ' ' || c == '.' || c == '-' || c == '%' ||
+                               c == '+' || c == 'E' || c == 'D')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::size_t TornRecordTail(std::string_view end, bool whole_file) {
+  // The complete lines (offsets of their starts) and the cut one after them.
+  std::size_t last_end = end.rfind("\r\n");
+  const std::size_t cut_start = last_end == std::string_view::npos ? 0 : last_end + 2;
+  std::string_view cut = end.substr(cut_start);
+  if (!cut.empty() && cut.back() == '\r') cut.remove_suffix(1);  // cut between CR and LF
+  std::vector<std::size_t> starts;  // the last complete lines, nearest first
+  std::size_t line_end = cut_start;
+  while (line_end >= 2 && starts.size() <= kForm90RecordLines) {
+    const std::size_t before = line_end - 2;  // the CR of this line's end
+    const std::size_t previous = before == 0 ? std::string_view::npos : end.rfind("\r\n", before - 1);
+    const std::size_t start = previous == std::string_view::npos ? 0 : previous + 2;
+    if (previous == std::string_view::npos && !whole_file) break;  // its start is not in view
+    starts.push_back(start);
+    line_end = start;
+    if (start == 0) break;
+  }
+  auto line_at = [&](std::size_t k) {  // the k-th complete line from the end (from 0)
+    const std::size_t start = starts[k];
+    const std::size_t stop = k == 0 ? cut_start : starts[k - 1];
+    return end.substr(start, stop - start - 2);
+  };
+  // The record's first line is `whole_lines` complete lines before the cut
+  // one (0: the cut line itself).
+  for (std::size_t whole_lines = 0; whole_lines < kForm90RecordLines; ++whole_lines) {
+    if (whole_lines > starts.size()) break;
+    if (whole_lines == 0 && cut.empty()) continue;
+    const std::size_t begin = whole_lines == 0 ? cut_start : starts[whole_lines - 1];
+    const bool first_whole = whole_lines > 0;
+    const std::string_view first = first_whole ? line_at(whole_lines - 1) : cut;
+    if (!FirstLineLike(first, first_whole)) continue;
+    bool numbers = true;
+    for (std::size_t k = whole_lines - (first_whole ? 1 : 0); k-- > 0 && numbers;) {
+      numbers = NumberLineLike(line_at(k), true);
+    }
+    if (first_whole && !cut.empty()) numbers = numbers && NumberLineLike(cut, false);
+    if (!numbers) return 0;
+    // Right after the end of another record, or at the start of the file;
+    // there a cut line must show the blank after the ID, so that a few
+    // bytes a user left without a line end are not taken for a record.
+    if (begin == 0) return whole_file && (first_whole || cut.size() > 11) ? end.size() : 0;
+    if (whole_lines >= starts.size()) return 0;
+    return NumberLineLike(line_at(whole_lines), true) ? end.size() - begin : 0;
+  }
+  return 0;
+}
 
 std::string DailyValueText(float value) {
   std::string text = FormatUsing(value, "##.## ");
