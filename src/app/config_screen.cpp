@@ -28,6 +28,7 @@ struct ConfigSession {
   RecordFile file;
   SetupRecord record;
   int selection = 1;
+  std::string original;  // the record as read on entry
 };
 
 // `from` becomes `to`; anything else, a stray byte of the file included,
@@ -254,9 +255,16 @@ void ColourScreen(ConfigSession& s) {
 // changed meanwhile. SETUP.DAT is replaced whole, never rewritten in place: a
 // failure on the way (a full disk, a skipped error) leaves the old record
 // there, signature and all, so the next start-up still finds its files.
+//
+// Another instance may have saved since this screen read the record: the
+// file is re-read under its lock and only the fields changed here are
+// written into what it holds then, so that neither run's change is lost.
 void SaveRecord(ConfigSession& s) {
   s.file.Close();
-  s.program.files.ReplaceWhole(s.file.name(), s.record.ToBytes());
+  const std::string ours = s.record.ToBytes();
+  s.program.files.Rewrite(s.file.name(), [&](const std::string& current) {
+    return MergeChangedFields(s.original, ours, current);
+  });
 }
 
 }  // namespace
@@ -268,9 +276,10 @@ std::string WithDirectorySeparator(std::string_view typed) {
 }
 
 void ConfigurationScreen(Program& program) {
-  ConfigSession s{program, {}, {}, 1};
+  ConfigSession s{program, {}, {}, 1, {}};
   s.file = program.files.OpenRecords(program.SystemFile(kSetupFileName), SetupRecord::kLength);
-  s.record = SetupRecord::FromBytes(s.file.Read(1));
+  s.original = s.file.Read(1);
+  s.record = SetupRecord::FromBytes(s.original);
   // The stored settings replace unsaved changes; the path and the live
   // colours stay as they are.
   ApplyRecordFields(program, s.record);

@@ -255,7 +255,14 @@ void RecordFile::Write(int number, std::string_view bytes) {
   RunStep(*handler_, [&] {
     if (!is_open()) throw RuntimeError(kBadFileNumber);
     if (number < 1) throw RuntimeError(kBadRecordNumber);
-    if (read_only_) Raise(kPermissionDenied, name_);
+    if (read_only_) {
+      // Opened when the file refused writing: each attempt opens it again,
+      // so that Continue succeeds once the file has been made writable.
+      const int fd = OpenFile(name_, O_RDWR);
+      if (fd < 0) RaiseErrno(errno, name_);
+      ::close(std::exchange(fd_, fd));
+      read_only_ = false;
+    }
     const off_t start = static_cast<off_t>(number - 1) * length_;
     while (done < length) {
       ssize_t n = ::pwrite(fd_, record.data() + done, length - done,
@@ -958,6 +965,32 @@ bool FileSystem::Rewrite(const std::string& name, const Change& change) {
     }
     if (!locked.exists()) Raise(kPermissionDenied, DirectoryOf(target));  // nowhere to create it
     WriteInPlace(locked.fd(), current, bytes, target);
+  });
+}
+
+bool FileSystem::EditRecords(const std::string& name, int length, const RecordEdit& edit) {
+  return RunStep(*handler_, [&] {
+    CheckName(name);
+    if (length < 1) throw RuntimeError(kIllegalFunctionCall);
+    const std::string target = FollowLinks(name);
+    LockedFile locked;
+    locked.Take(target);
+    if (!locked.exists()) {
+      // Created under the directory's lock, as opening the records would.
+      const int fd = OpenFile(target, O_RDWR | O_CREAT);
+      if (fd < 0) RaiseErrno(errno, target);
+      ::close(fd);
+      locked.Take(target);
+    }
+    if (!locked.writable()) Raise(kPermissionDenied, target);
+    for (const RecordWrite& write : edit(locked.ReadAll())) {
+      if (write.number < 1) throw RuntimeError(kBadRecordNumber);
+      std::string record = write.bytes.substr(0, static_cast<std::size_t>(length));
+      record.resize(static_cast<std::size_t>(length), '\0');
+      if (!WriteAllAt(locked.fd(), record, static_cast<off_t>(write.number - 1) * length)) {
+        RaiseErrno(errno, target);
+      }
+    }
   });
 }
 

@@ -42,6 +42,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/runtime_error.h"
 
@@ -210,6 +211,12 @@ class LockedFile {
 void WriteInPlace(int fd, const std::string& old_bytes, std::string_view bytes,
                   const std::string& name);
 
+// One record to write in place: its number (from 1) and its bytes.
+struct RecordWrite {
+  int number;
+  std::string bytes;
+};
+
 class FileSystem {
  public:
   // A rewrite: the new bytes of a file from what it holds now.
@@ -252,6 +259,13 @@ class FileSystem {
   // the error screen shows it; Continue runs the whole rewrite again on what
   // the file then holds.
   bool Rewrite(const std::string& name, const Change& change);
+  // An edit of records in place: under the lock on `name` (created empty
+  // when missing), hands what it holds now to `edit` and writes the records
+  // it returns, each padded with zeros or cut to `length`. A failure
+  // releases the lock before the error screen; Continue runs the whole edit
+  // again. Returns true when the edit ran to its end.
+  using RecordEdit = std::function<std::vector<RecordWrite>(const std::string& current)>;
+  bool EditRecords(const std::string& name, int length, const RecordEdit& edit);
   // True when `name` is there and is not a directory.
   bool Exists(const std::string& name) const;
 
