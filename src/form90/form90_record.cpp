@@ -67,48 +67,59 @@ bool NumberLineLike(std::string_view text, bool whole) {
 }  // namespace
 
 std::size_t TornRecordTail(std::string_view end, bool whole_file) {
-  // The complete lines (offsets of their starts) and the cut one after them.
-  std::size_t last_end = end.rfind("\r\n");
+  // The cut line after the last line end, and the complete lines before it
+  // (the offsets of their starts, nearest first), as far back as a cut
+  // record and the whole record before it can reach.
+  const std::size_t last_end = end.rfind("\r\n");
   const std::size_t cut_start = last_end == std::string_view::npos ? 0 : last_end + 2;
   std::string_view cut = end.substr(cut_start);
   if (!cut.empty() && cut.back() == '\r') cut.remove_suffix(1);  // cut between CR and LF
-  std::vector<std::size_t> starts;  // the last complete lines, nearest first
-  std::size_t line_end = cut_start;
-  while (line_end >= 2 && starts.size() <= kForm90RecordLines) {
-    const std::size_t before = line_end - 2;  // the CR of this line's end
-    const std::size_t previous = before == 0 ? std::string_view::npos : end.rfind("\r\n", before - 1);
-    const std::size_t start = previous == std::string_view::npos ? 0 : previous + 2;
+  constexpr std::size_t kReach = 2 * kForm90RecordLines;
+  std::vector<std::size_t> starts;
+  bool reached_start = cut_start == 0;  // the first line of `end` is among them
+  for (std::size_t line_end = cut_start; line_end >= 2 && starts.size() < kReach;) {
+    const std::size_t cr = line_end - 2;
+    const std::size_t previous = cr == 0 ? std::string_view::npos : end.rfind("\r\n", cr - 1);
     if (previous == std::string_view::npos && !whole_file) break;  // its start is not in view
+    const std::size_t start = previous == std::string_view::npos ? 0 : previous + 2;
     starts.push_back(start);
     line_end = start;
-    if (start == 0) break;
+    if (start == 0) reached_start = true;
   }
   auto line_at = [&](std::size_t k) {  // the k-th complete line from the end (from 0)
-    const std::size_t start = starts[k];
     const std::size_t stop = k == 0 ? cut_start : starts[k - 1];
-    return end.substr(start, stop - start - 2);
+    return end.substr(starts[k], stop - starts[k] - 2);
   };
-  // The record's first line is `whole_lines` complete lines before the cut
-  // one (0: the cut line itself).
-  for (std::size_t whole_lines = 0; whole_lines < kForm90RecordLines; ++whole_lines) {
-    if (whole_lines > starts.size()) break;
+  // Whether complete lines k .. k+17 are a whole record.
+  auto whole_record_at = [&](std::size_t k) {
+    if (k + kForm90RecordLines > starts.size()) return false;
+    if (!FirstLineLike(line_at(k + kForm90RecordLines - 1), true)) return false;
+    for (std::size_t i = k; i < k + kForm90RecordLines - 1; ++i) {
+      if (!NumberLineLike(line_at(i), true)) return false;
+    }
+    return true;
+  };
+  // The cut record's first line is `whole_lines` complete lines before the
+  // cut line (0: the cut line itself).
+  for (std::size_t whole_lines = 0; whole_lines < kForm90RecordLines && whole_lines <= starts.size();
+       ++whole_lines) {
     if (whole_lines == 0 && cut.empty()) continue;
-    const std::size_t begin = whole_lines == 0 ? cut_start : starts[whole_lines - 1];
     const bool first_whole = whole_lines > 0;
-    const std::string_view first = first_whole ? line_at(whole_lines - 1) : cut;
-    if (!FirstLineLike(first, first_whole)) continue;
-    bool numbers = true;
-    for (std::size_t k = whole_lines - (first_whole ? 1 : 0); k-- > 0 && numbers;) {
+    if (!FirstLineLike(first_whole ? line_at(whole_lines - 1) : cut, first_whole)) continue;
+    bool numbers = !first_whole || cut.empty() || NumberLineLike(cut, false);
+    for (std::size_t k = 0; numbers && first_whole && k + 1 < whole_lines; ++k) {
       numbers = NumberLineLike(line_at(k), true);
     }
-    if (first_whole && !cut.empty()) numbers = numbers && NumberLineLike(cut, false);
-    if (!numbers) return 0;
-    // Right after the end of another record, or at the start of the file;
-    // there a cut line must show the blank after the ID, so that a few
-    // bytes a user left without a line end are not taken for a record.
-    if (begin == 0) return whole_file && (first_whole || cut.size() > 11) ? end.size() : 0;
-    if (whole_lines >= starts.size()) return 0;
-    return NumberLineLike(line_at(whole_lines), true) ? end.size() - begin : 0;
+    if (!numbers) continue;
+    const std::size_t begin = first_whole ? starts[whole_lines - 1] : cut_start;
+    // At the start of the file (a cut line must then show the blank after
+    // the ID, so that a few bytes a user left without a line end are not
+    // taken for a record), or right after a whole record.
+    if (begin == 0) {
+      if (whole_file && reached_start && (first_whole || cut.size() > 11)) return end.size();
+    } else if (whole_record_at(whole_lines)) {
+      return end.size() - begin;
+    }
   }
   return 0;
 }

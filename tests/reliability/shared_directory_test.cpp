@@ -442,5 +442,40 @@ TEST(LinkedFiles, ALinkToASharedFileStaysALinkAndTheSharedFileChanges) {
   EXPECT_THAT(Leftovers(shared.path()), ::testing::IsEmpty());
 }
 
+// ---- Records appended to match.f90
+
+// A kill part-way through an append leaves a cut record at the end; the next
+// append takes exactly that away before its own record, and leaves a user's
+// own lines alone.
+TEST(RecordAppends, TheNextAppendRemovesACutRecordAndNothingElse) {
+  SystemRun first;
+  RunReal(first.run_dir(), "tdFAD");
+  const std::string record = ReadFile(first / "match.f90");
+  ASSERT_GT(record.size(), 1000u);
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += record;
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const std::size_t page_cut = 16384 - eleven.size();  // the 12th record cut at a page boundary
+  ASSERT_LT(page_cut, record.size());
+  const Case cases[] = {
+      {"cut at a page boundary", eleven + record.substr(0, page_cut), eleven + record},
+      {"cut in its first bytes", eleven + record.substr(0, 3), eleven + record},
+      {"cut before its last LF", eleven + record.substr(0, record.size() - 1), eleven + record},
+      {"whole records", eleven, eleven + record},
+      {"a user's own line", eleven + "checked 2 May\r\n", eleven + "checked 2 May\r\n" + record},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SystemRun system;
+    WriteFile(system / "match.f90", c.before);
+    EXPECT_THAT(RunReal(system.run_dir(), "tdFAD"), Not(HasSubstr("Error:")));
+    EXPECT_EQ(ReadFile(system / "match.f90"), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace gavrol
