@@ -85,6 +85,7 @@ void SyncDirectory(const std::string& dir);
 // this process's own, stored in `copy`; -1 when the directory refuses new
 // files. See ReplacementCopy.
 int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std::string& copy);
+void RemoveLeftovers(const std::string& target);
 
 // True when an output file is replaced through a new copy: it is missing, or
 // a plain file with one name. Anything else (a device, a FIFO, a symbolic
@@ -950,6 +951,7 @@ bool FileSystem::Rewrite(const std::string& name, const Change& change) {
     // keeps showing the one file.
     const bool in_place = old != nullptr && old->st_nlink > 1;
     ReplacementCopy copy;
+    if (in_place) RemoveLeftovers(target);  // (Create removes them otherwise)
     if (!in_place && copy.Create(target, old, ModeFor(target))) {
       if (!WriteAllAt(copy.fd(), bytes, 0) || ::fsync(copy.fd()) != 0) RaiseErrno(errno, copy.name());
       copy.CloseFile();
