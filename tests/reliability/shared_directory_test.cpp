@@ -23,6 +23,7 @@
 #include "core/setup_record.h"
 #include "library/beverage_file.h"
 #include "support/run_program.h"
+#include "support/tmux.h"
 #include "whole_program.h"
 
 namespace gavrol {
@@ -269,6 +270,47 @@ TEST(SharedDirectory, FourInstancesAtOnceKeepEveryChange) {
   EXPECT_THAT(Leftovers(system.run_dir()), ::testing::IsEmpty());
   std::printf("four instances at once: %d rounds, %zu beverages added, all kept\n", kRounds,
               added.size());
+}
+
+// Two instances in real terminals: one waits in the library editor while
+// two others add beverages; then it adds its own.
+TEST(SharedDirectory, InstancesInRealTerminals) {
+  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  SystemRun system;
+  const std::string binary = GAVROL_BINARY;
+  testing::Tmux waiting(system.run_dir().string(), "env TERM=xterm-256color " + binary);
+  ASSERT_TRUE(waiting.StartToMainMenu()) << waiting.Screen();
+  waiting.Keys("A");
+  ASSERT_TRUE(waiting.WaitFor("Beverage Library")) << waiting.Screen();
+  waiting.Keys("M");
+  ASSERT_TRUE(waiting.WaitFor("Beverage Library Editor")) << waiting.Screen();
+  {
+    testing::Tmux other(system.run_dir().string(), "env TERM=xterm-256color " + binary);
+    ASSERT_TRUE(other.StartToMainMenu()) << other.Screen();
+    other.Keys("A");
+    ASSERT_TRUE(other.WaitFor("Beverage Library")) << other.Screen();
+    other.Keys("M");
+    ASSERT_TRUE(other.WaitFor("Beverage Library Editor")) << other.Screen();
+    other.Keys("A");
+    ASSERT_TRUE(other.WaitFor("Beverage Name:")) << other.Screen();
+    other.Answer("Aaa");
+    ASSERT_TRUE(other.WaitFor("Alcohol Content:")) << other.Screen();
+    other.Answer("5");
+    // Back at the editor's menu once the sort is done.
+    ASSERT_TRUE(other.WaitFor("Alcohol Content:", false)) << other.Screen();
+    EXPECT_THAT(other.Screen(), Not(HasSubstr("Error:")));
+  }
+  RunReal(system.run_dir(), "td" + Add("Ccc", "7"));
+  waiting.Keys("A");
+  ASSERT_TRUE(waiting.WaitFor("Beverage Name:")) << waiting.Screen();
+  waiting.Answer("Bbb");
+  ASSERT_TRUE(waiting.WaitFor("Alcohol Content:")) << waiting.Screen();
+  waiting.Answer("6");
+  ASSERT_TRUE(waiting.WaitFor("Alcohol Content:", false)) << waiting.Screen();
+  EXPECT_THAT(waiting.Screen(), Not(HasSubstr("Error:")));
+  const std::vector<std::string> names = Names(ReadFile(system / "ALCONT.DAT"));
+  for (const char* name : {"Aaa", "Bbb", "Ccc"}) EXPECT_TRUE(Has(names, name)) << name;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
 // ---- Other users of one group
