@@ -1,5 +1,8 @@
 #include "app/setup_file.h"
 
+#include <string>
+#include <vector>
+
 #include "ui/primitives.h"
 
 namespace gavrol {
@@ -26,7 +29,11 @@ void LoadSettings(Program& program) {
     const std::string name = program.SystemFile(kSetupFileName);
     RecordFile file = program.files.OpenRecords(name, SetupRecord::kLength);
     SetupRecord record;
-    if (file.is_open()) record = SetupRecord::FromBytes(file.Read(1));
+    std::string as_read;
+    if (file.is_open()) {
+      as_read = file.Read(1);
+      record = SetupRecord::FromBytes(as_read);
+    }
     if (!record.HasValidSignature()) {
       console.Clear();
       console.WriteLine();
@@ -61,8 +68,13 @@ void LoadSettings(Program& program) {
     settings.ForegroundColor = record.ForegroundColor();
     settings.BackgroundColor = record.BackgroundColor();
     settings.HighlightColor = record.HighlightColor();
-    file.Write(1, record.ToBytes());
+    // Only the path goes back, into the record as the file holds it now:
+    // another instance may have saved its defaults since this one read it.
     file.Close();
+    const std::string ours = record.ToBytes();
+    program.files.EditRecords(name, SetupRecord::kLength, [&](const std::string& current) {
+      return std::vector<RecordWrite>{{1, MergeChangedFields(as_read, ours, current)}};
+    });
     settings.SystemPath = PathSetting(record.SystemPath());
     return;
   }

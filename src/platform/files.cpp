@@ -758,7 +758,8 @@ void LockedFile::Take(const std::string& name) {
 
 std::string LockedFile::ReadAll() const {
   std::string bytes;
-  if (!exists_) return bytes;
+  // A device or a FIFO has nothing to re-read (and no position to read at).
+  if (!exists_ || !regular_) return bytes;
   char chunk[65536];
   off_t at = 0;
   for (;;) {
@@ -942,8 +943,15 @@ bool FileSystem::Rewrite(const std::string& name, const Change& change) {
     const std::string current = locked.ReadAll();
     const std::string bytes = change(current);
     if (locked.exists() && !locked.regular()) {
-      // A device: written as it is.
-      if (!WriteAllAt(locked.fd(), bytes, 0)) RaiseErrno(errno, target);
+      // A device or a FIFO: written as it is.
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(locked.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) RaiseErrno(errno, target);
+        if (n == 0) Raise(kDiskFull, target);
+        done += static_cast<std::size_t>(n);
+      }
       return;
     }
     const struct stat* old = locked.exists() ? &locked.stat() : nullptr;
