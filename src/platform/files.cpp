@@ -359,7 +359,8 @@ bool TextFile::PlaceCopy() {
     DiscardCopy();
     return false;
   }
-  ::close(std::exchange(fd_, -1));
+  // The copy stays open (and so keeps its own lock, see MakeCopy) until it
+  // is in place: a program tidying leftovers never takes it for one.
   const bool renamed = RunStep(*handler_, [&] {
     // Under the file's lock, so that a rewrite of it by another program
     // (which re-reads it first) never overlaps this replacement.
@@ -377,6 +378,7 @@ bool TextFile::PlaceCopy() {
     DiscardCopy();
     return false;
   }
+  ::close(std::exchange(fd_, -1));
   copy_name_.clear();
   written_.clear();
   SyncDirectory(DirectoryOf(name_));
@@ -663,17 +665,13 @@ void Lock(int fd, const std::string& name) {
 // beside it: "base.new" (as an earlier release named it) or
 // "base.<digits>.new".
 bool IsCopyName(std::string_view entry, std::string_view base) {
-  if (entry.size() <= base.size() + 4 || entry.substr(0, base.size()) != base ||
-      entry[base.size()] != '.' || !entry.ends_with(".new")) {
-    return entry.size() == base.size() + 4 && entry.substr(0, base.size()) == base &&
-           entry.ends_with(".new");
+  if (entry.size() < base.size() + 4 || !entry.starts_with(base) || !entry.ends_with(".new")) {
+    return false;
   }
-  const std::string_view middle = entry.substr(base.size() + 1, entry.size() - base.size() - 5);
-  if (middle.empty()) return false;
-  for (char c : middle) {
-    if ((c < '0' || c > '9') && c != '-') return false;
-  }
-  return true;
+  const std::string_view middle = entry.substr(base.size(), entry.size() - base.size() - 4);
+  if (middle.empty()) return true;  // "base.new"
+  return middle.size() > 1 && middle[0] == '.' &&
+         middle.find_first_not_of("0123456789-", 1) == std::string_view::npos;
 }
 
 }  // namespace

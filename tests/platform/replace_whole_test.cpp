@@ -211,5 +211,35 @@ TEST_F(ReplaceWholeTest, AFailedWriteInPlaceLeavesTheOldBytes) {
   EXPECT_EQ(ReadFile(Path()), old_bytes);
 }
 
+// Two writers of one file at once (two programs writing the same report and
+// rewriting the same system file): neither meets an error, each sees its own
+// copy through, and the file is always one writer's whole content.
+TEST_F(ReplaceWholeTest, TwoWritersAtOnceNeverShareACopy) {
+  WriteFile(Path(), old_bytes);
+  RecordingHandler other_handler;
+  FileSystem other_files(other_handler);
+  auto writer = [&](FileSystem& fs, char fill) {
+    const std::string line(2000, fill);
+    for (int i = 0; i < 150; ++i) {
+      if (i % 2 == 0) {
+        fs.ReplaceWhole(Path(), line);
+      } else {
+        TextFile report = fs.OpenText(Path(), TextMode::kOutput);
+        report.Write(line);
+        report.Close();
+      }
+    }
+  };
+  std::thread first([&] { writer(files, 'a'); });
+  std::thread second([&] { writer(other_files, 'b'); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(handler.codes.empty());
+  EXPECT_TRUE(other_handler.codes.empty());
+  const std::string now = ReadFile(Path());
+  EXPECT_TRUE(now == std::string(2000, 'a') || now == std::string(2000, 'b'));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"ALCONT.DAT"});
+}
+
 }  // namespace
 }  // namespace gavrol
