@@ -30,7 +30,9 @@
 // lines go to a new copy beside it, which Close() syncs and renames over the
 // old file. A file abandoned before Close() (F1, the end of the program, a
 // kill) leaves the old file as it was. Names that are not plain files (a
-// device, a FIFO, a symbolic link) are written in place, as given.
+// device, a FIFO, a symbolic link) are written in place, as given. Where the
+// directory refuses the new copy, the lines are kept and written over the
+// file in place on Close (WriteInPlace).
 //
 // Opening never waits: a FIFO without a writer opens and reads as empty, one
 // without a reader cannot be opened for writing (71, disk not ready).
@@ -244,7 +246,8 @@ class FileSystem {
   // over `name`. A file that refuses writing raises 70, as writing it in place
   // would. Returns true when the new file is in place; when the error handler
   // skips a failing step, the old file stays as it was and the new copy is
-  // removed.
+  // removed. It is Rewrite with a change that takes no account of what the
+  // file holds (see there for links, mounts and the lock).
   bool ReplaceWhole(const std::string& name, std::string_view bytes);
   // The one way a system file is rewritten when other programs may share it:
   // under the file's lock, re-reads what the file holds now (what another
