@@ -718,6 +718,9 @@ void LockedFile::Take(const std::string& name) {
       // that would create the file locks too.
       const std::string dir = DirectoryOf(name);
       fd = OpenFile(dir, O_RDONLY | O_DIRECTORY);
+      // A directory this user may pass through but not read cannot be
+      // locked: the file is created without the lock there.
+      if (fd < 0 && errno == EACCES) return;
       if (fd < 0) RaiseErrno(ENOENT, name);
       fd_ = fd;
       Lock(fd_, name);
