@@ -54,6 +54,10 @@ bool ConcernsAFile(int code) {
   }
 }
 
+bool RefusesDestination(int code) {
+  return code == kPathNotFound || code == kFileNotFound || code == kPermissionDenied;
+}
+
 struct Message {
   std::vector<std::string> lines;  // rows 7, 8, 9, 10 ("" leaves a row empty)
 };
@@ -121,6 +125,16 @@ Recovery ErrorScreen::Handle(const RuntimeError& error) {
               "At program counter #" + PlainNumber(static_cast<float>(error.location()))};
       course = Course::kReport;
       break;
+  }
+  if (p.opening_typed_destination && RefusesDestination(error.code())) {
+    // A name typed for a report or a record, in a directory that is not
+    // there or may not be written: Continue could only fail again, and Abort
+    // would lose the run's data. The name is refused as a bad one is, and
+    // the screen's menu comes back.
+    rows.resize(4);
+    rows[3] = "Press any key to continue.";
+    p.bad_file_name_marker.assign(1, 'X');
+    course = Course::kWaitAndSkip;
   }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < rows.size(); ++i) {
