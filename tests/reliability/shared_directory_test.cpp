@@ -7,16 +7,20 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -311,6 +315,53 @@ TEST(SharedDirectory, InstancesInRealTerminals) {
   const std::vector<std::string> names = Names(ReadFile(system / "ALCONT.DAT"));
   for (const char* name : {"Aaa", "Bbb", "Ccc"}) EXPECT_TRUE(Has(names, name)) << name;
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// One instance is killed at a random point while another adds beverages:
+// the other loses nothing, every record is whole, and the next rewrite
+// tidies what the killed one left.
+TEST(SharedDirectory, AKilledInstanceCostsAnotherNothing) {
+  std::mt19937 random(15);
+  testing::TempDir capture;
+  int killed = 0, left = 0;
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    SystemRun system;
+    const std::vector<std::string> installed = Names(ReadFile(system / "ALCONT.DAT"));
+    std::string keep_keys = "td", lost_keys = "td";
+    std::vector<std::string> kept;
+    // 4 and 12 adds, and one after: the installed library has room for 21.
+    for (int k = 0; k < 12; ++k) {
+      if (k < 4) {
+        kept.push_back("Keep" + std::to_string(k));
+        keep_keys += Add(kept.back(), "4");
+      }
+      lost_keys += Add("Lost" + std::to_string(k), "5");
+    }
+    const pid_t keeper = Start(system.run_dir(), keep_keys, capture.path() / "keeper");
+    const pid_t victim = Start(system.run_dir(), lost_keys, capture.path() / "victim");
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<long>(0, 250000)(random)));
+    ::kill(victim, SIGKILL);
+    if (Wait(victim) == 128 + SIGKILL) ++killed;
+    EXPECT_EQ(Wait(keeper), 0);
+    EXPECT_THAT(ReadFile(capture.path() / "keeper"), Not(HasSubstr("Error:")));
+    const std::vector<std::string> names = Names(ReadFile(system / "ALCONT.DAT"));
+    for (const std::string& name : kept) {
+      EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    }
+    for (const std::string& name : names) {
+      EXPECT_TRUE(Has(installed, name) || name.starts_with("Keep") || name.starts_with("Lost"))
+          << "not a whole record: " << name;
+    }
+    left += static_cast<int>(Leftovers(system.run_dir()).size());
+    RunReal(system.run_dir(), "td" + Add("After", "1"));
+    EXPECT_THAT(Leftovers(system.run_dir()), ::testing::IsEmpty());
+  }
+  std::printf("a killed instance beside a working one: %d of %d killed while running, %d copies "
+              "left and tidied by the next rewrite, nothing of the other lost\n",
+              killed, kRounds, left);
 }
 
 // ---- Other users of one group
