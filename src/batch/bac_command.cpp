@@ -21,7 +21,6 @@ using outcomes::BacEstimate;
 
 namespace {
 
-
 enum Column : std::size_t {
   kClientId,
   kSex,
