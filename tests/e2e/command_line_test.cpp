@@ -16,7 +16,7 @@ using ::testing::StartsWith;
 
 // Unknown --options and options without their argument: status 2, the
 // mistake and the short usage on standard error, nothing on standard output.
-TEST(CommandLineTest, MistakesAreRefusedWithTheShortUsage) {
+TEST(ProgramOptionsTest, MistakesAreRefusedWithTheShortUsage) {
   SystemCopy system;
   const std::string keys = system.Script("tdE");
   struct Case {
@@ -45,7 +45,7 @@ TEST(CommandLineTest, MistakesAreRefusedWithTheShortUsage) {
 
 // What is not an --option keeps its old meaning: single-dash words and plain
 // arguments after the first are ignored, and --record FILE is taken.
-TEST(CommandLineTest, PlainArgumentsAndKnownOptionsRunTheProgram) {
+TEST(ProgramOptionsTest, PlainArgumentsAndKnownOptionsRunTheProgram) {
   SystemCopy system;
   const std::string keys = system.Script("td");
   const std::vector<std::vector<std::string>> cases = {
