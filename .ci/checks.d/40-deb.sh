@@ -118,7 +118,7 @@ fi
 run() { (cd "$1" && shift && env HOME="$home" "${as_user[@]}" "$@" </dev/null); }
 
 out=$(run "$home" "$gavrol" --version) || fail "--version failed"
-[ "$out" = "gavrol $(field Version)" ] || fail "--version says '$out'"
+[ "$out" = "gavrol $program_version" ] || fail "--version says '$out'"
 run "$home" "$gavrol" --help | grep -q -- '--init DIR' || fail "--help does not name --init"
 
 mine=$home/gavrol-files
