@@ -37,7 +37,7 @@ TEST(ProgramOptionsTest, MistakesAreRefusedWithTheShortUsage) {
     auto run = RunProgram(c.args, system.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, StartsWith(c.says));
-    EXPECT_THAT(run.err, HasSubstr("Usage: gavrol [--script FILE] [M]\n"));
+    EXPECT_THAT(run.err, HasSubstr("Usage: gavrol [--script FILE] [--record FILE] [M]\n"));
     EXPECT_THAT(run.err, HasSubstr("Run 'gavrol --help' for the options.\n"));
     EXPECT_EQ(run.out, "");
   }
@@ -53,7 +53,7 @@ TEST(ProgramOptionsTest, PlainArgumentsAndKnownOptionsRunTheProgram) {
       {"-m", "--script", keys},
       {"--script", keys, "M", "extra", "-x"},
       {"--script=" + keys},
-      {"--record", "match.f90", "--script", keys},
+      {"--record", "session.keys", "--script", keys},
       {"--script", "/no/such/keys", "--script", keys},
   };
   for (const auto& args : cases) {
