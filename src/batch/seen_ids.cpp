@@ -25,12 +25,12 @@ bool SeenIds::Perhaps(std::uint64_t hash) const {
   // homes: a slot nearer its own home than we are to ours ends the search.
   for (int d = 0; d <= kLongestDisplacement; ++d, i = (i + 1) & mask_) {
     const std::uint32_t slot = slots_[i];
-    if (slot == 0) return false;
+    if (slot == 0) break;
     const int slot_d = static_cast<int>(slot & kDisplacementMask) - 1;
-    if (slot_d < d) return false;
+    if (slot_d < d) break;
     if (slot_d == d && (slot >> 6) == remainder) return true;
   }
-  return false;
+  return !crowded_.empty() && crowded_.contains(fingerprint);
 }
 
 void SeenIds::Insert(std::uint64_t hash) {
@@ -61,9 +61,14 @@ void SeenIds::Place(std::uint64_t fingerprint) {
       }
     }
     // The fingerprint carried cannot be placed within reach of its home: a
-    // larger table spreads the cluster, and it is placed there.
+    // larger table spreads the cluster, and it is placed there; unless the
+    // table is far from full, when the cluster is of one prefix.
     const std::size_t home = (i - static_cast<std::size_t>(d)) & mask_;
     fingerprint = (static_cast<std::uint64_t>(home) << r) | remainder;
+    if (count_ * 8 < slots_.size() * 3) {
+      crowded_.insert(fingerprint);
+      return;
+    }
     Grow();
   }
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace gavrol::batch {
@@ -26,9 +27,11 @@ class SeenIds {
   // Adds the ID of this hash (one Perhaps has answered false for).
   void Insert(std::uint64_t hash);
 
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return count_ + crowded_.size(); }
   // The memory the table holds.
-  std::size_t bytes() const { return slots_.size() * sizeof(std::uint32_t); }
+  std::size_t bytes() const {
+    return slots_.size() * sizeof(std::uint32_t) + crowded_.size() * 4 * sizeof(std::uint64_t);
+  }
 
  private:
   // A slot holds (remainder << 6) | (displacement + 1), 0 when empty; the
@@ -45,6 +48,10 @@ class SeenIds {
   void Grow();
 
   std::vector<std::uint32_t> slots_;
+  // Fingerprints that found no slot within reach of their home in a table
+  // far from full: so many IDs of one hash prefix that doubling the table
+  // would not part them (IDs made to collide, say). Kept whole, aside.
+  std::unordered_set<std::uint64_t> crowded_;
   int bits_ = kFirstBits;
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
