@@ -109,5 +109,21 @@ TEST(ClientIdsTest, WithNowhereToKeepThePipesIdsTheRunIsRefused) {
   }
 }
 
+// The summary accounts for every client: the kinds that did not happen are
+// left out, the others named with their counts.
+TEST(SummaryTest, EveryKindOfClientIsCountedWhenThereIsOne) {
+  batch::StreamResult result;
+  result.scored = 1;
+  EXPECT_EQ(batch::SummaryText(result), "1 client scored");
+  result.scored = 7;
+  result.refused = {"B", "", std::string(50, 'L')};
+  result.insufficient = 2;
+  result.other_shards = 10;
+  EXPECT_EQ(batch::SummaryText(result),
+            "7 clients scored, 3 refused: B, \"\", " + std::string(40, 'L') +
+                "... (50 bytes), 2 with too little data to score, 10 left to other shards");
+  EXPECT_EQ(result.clients(), 22);
+}
+
 }  // namespace
 }  // namespace gavrol
