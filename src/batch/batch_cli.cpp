@@ -12,6 +12,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
+#include "batch/interruption.h"
 #include "batch/outputs.h"
 #include "batch/weekly_scoring.h"
 #include "core/runtime_error.h"
@@ -117,6 +118,12 @@ int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
     Say(err, e.what());
     Say(err, input.path() + ": stopped; " + StoppedOutputs(study, table, records));
     return kUsageError;
+  } catch (const Interrupted& e) {
+    table.Discard();
+    RollBack(records, err);
+    Say(err, input.path() + ": stopped by signal " + std::to_string(e.signal) + "; " +
+                 StoppedOutputs(study, table, records));
+    return 128 + e.signal;
   } catch (...) {
     RollBack(records, err);
     throw;
@@ -288,8 +295,12 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
              const fs::path& executable) {
   // Whatever fails, the run ends with a message and an exit status of its
   // own, never with an exception that aborts it (and leaves its new copies).
+  const InterruptionGuard signals;
   try {
     return RunCommand(argc, argv, out, err, executable);
+  } catch (const Interrupted& e) {
+    Say(err, "stopped by signal " + std::to_string(e.signal));
+    return 128 + e.signal;
   } catch (const RuntimeError& e) {
     Say(err, "run-time error " + std::to_string(e.code()) + ": " + e.what());
   } catch (const Refusal& refusal) {

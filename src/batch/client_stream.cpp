@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "batch/interruption.h"
 #include "batch/seen_ids.h"
 
 namespace gavrol::batch {
@@ -227,7 +228,10 @@ class Stream {
       return result_;
     }
     width_ = row.fields.size();
-    while (!result_.stopped && input_.Next(row)) Take(row);
+    while (!result_.stopped && input_.Next(row)) {
+      ThrowIfInterrupted();
+      Take(row);
+    }
     if (!result_.stopped) FinishClient();
     return result_;
   }

@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include "batch/interruption.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,11 @@ void CsvInput::Open() {
     path_ = "standard input";
     fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   } else {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO's open waits for its writer, unless a signal ends the wait.
+    do {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0 && errno == EINTR) ThrowIfInterrupted();
+    } while (fd_ < 0 && errno == EINTR);
   }
   if (fd_ < 0) throw InputFileError("cannot open " + path_ + ": " + std::strerror(errno));
   struct stat st {};
@@ -107,6 +113,7 @@ std::size_t CsvInput::ReadBlock() {
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) throw InputFileError("cannot read " + path_ + ": " + std::strerror(errno));
+    ThrowIfInterrupted();
   }
 }
 

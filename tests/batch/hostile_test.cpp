@@ -2,9 +2,13 @@
 // each case ends with a message naming what it concerns, its documented
 // exit status, nothing written outside the outputs named, every output
 // either whole or as it was, and no new copy left behind.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -281,6 +285,44 @@ TEST(HostileTest, StudiesAndTablesThroughFifos) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_THAT(piped.err, HasSubstr("standard input: 1 client scored"));
   EXPECT_EQ(testing::Lines(piped.out).size(), 2u);
+}
+
+// A run ended by a signal half-way through a study (its writer still
+// writing) removes its new copies and keeps the old table, then ends by that
+// signal, whether it was waiting for input or scoring.
+TEST(HostileTest, ASignalEndsTheRunWithNothingLeft) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Study study;
+    study.Write("table.csv", "old\n");
+    fs::create_directory(study.path() / "rep");
+    ::mkfifo((study.path() / "in.fifo").c_str(), 0600);
+    const std::string err_path = study.File("err.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(study.path().c_str()) != 0) _exit(127);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      execl(GAVROL_BATCH_BINARY, GAVROL_BATCH_BINARY, "--setup", "SETUP.DAT", "weekly", "in.fifo",
+            "-o", "table.csv", "--report", "rep", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    {
+      std::ofstream writer(study.path() / "in.fifo");
+      writer << kWeekly << std::flush;  // W0 is scored as W1 begins; W1 waits for more
+      for (int i = 0; i < 500 && !study.Exists("rep/W0.txt"); ++i) usleep(20000);
+      ASSERT_TRUE(study.Exists("rep/W0.txt"));
+      ::kill(child, signal);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    EXPECT_THAT(study.Read("err.txt"),
+                HasSubstr("in.fifo: stopped by signal " + std::to_string(signal) +
+                          "; no table was written"));
+    EXPECT_EQ(study.Read("table.csv"), "old\n");
+    EXPECT_THAT(Leftovers(study.path()), ::testing::IsEmpty());
+  }
 }
 
 // A file system of 64 kB that fills up as the run writes: every output is
