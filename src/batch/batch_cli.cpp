@@ -79,9 +79,12 @@ void RollBack(AppendOutput* records, std::ostream& err) {
 // What became of the outputs of a run that stopped.
 std::string StoppedOutputs(const StudyOptions& study, const TableOutput& table,
                            const AppendOutput* records) {
-  std::string text = study.output.empty()  ? std::string("the table on standard output is incomplete")
-                     : table.in_place() ? "the table written to " + study.output + " is incomplete"
-                                        : "no table was written";
+  std::string text = "no table was written";
+  if (study.output.empty()) {
+    text = "the table on standard output is incomplete";
+  } else if (table.in_place()) {
+    text = "the table written to " + study.output + " is incomplete";
+  }
   if (records != nullptr) text += ", and nothing was added to the records file";
   return text;
 }
@@ -142,7 +145,9 @@ int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
 }
 
 void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& what) {
-  command.add_option("input", study.input, what)->required()->type_name("FILE");
+  command.add_option("input", study.input, what + "; - for standard input")
+      ->required()
+      ->type_name("FILE");
   command
       .add_option("-o,--output", study.output,
                   "the results table (CSV); standard output when not given")
@@ -151,7 +156,6 @@ void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& 
                    "score the valid clients and list the refused ones, instead of stopping at "
                    "the first bad input");
 }
-
 
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                const fs::path& executable) {

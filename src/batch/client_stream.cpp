@@ -209,11 +209,7 @@ class Stream {
  public:
   Stream(CsvInput& input, ClientScorer& scorer, const StreamOptions& options,
          std::ostream& messages)
-      : input_(input),
-        scorer_(scorer),
-        options_(options),
-        messages_(messages),
-        earlier_(input) {}
+      : input_(input), scorer_(scorer), options_(options), messages_(messages), earlier_(input) {}
 
   StreamResult Run() {
     CsvRow row;
@@ -365,8 +361,8 @@ class Stream {
 }  // namespace
 
 std::string SummaryText(const StreamResult& result) {
-  std::string text = std::to_string(result.scored) +
-                     (result.scored == 1 ? " client scored" : " clients scored");
+  std::string text =
+      std::to_string(result.scored) + (result.scored == 1 ? " client scored" : " clients scored");
   if (!result.refused.empty()) {
     text += ", " + std::to_string(result.refused.size()) + " refused: ";
     for (std::size_t i = 0; i < result.refused.size(); ++i) {

@@ -1,15 +1,14 @@
 #include "batch/csv_input.h"
 
 #include <csv.h>
-
-#include "batch/interruption.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "batch/interruption.h"
 
 namespace gavrol::batch {
 

@@ -187,10 +187,10 @@ void OutputDirectory::Replace(const std::string& name, std::string_view bytes) {
   struct stat st {};
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      throw OutputError("cannot write " + shown.string() + ": " +
-                        (S_ISLNK(st.st_mode) ? "it is a symbolic link"
-                                             : "it is not a regular file") +
-                        ", and only a regular file of the directory is replaced");
+      throw OutputError(
+          "cannot write " + shown.string() + ": " +
+          (S_ISLNK(st.st_mode) ? "it is a symbolic link" : "it is not a regular file") +
+          ", and only a regular file of the directory is replaced");
     }
     mode = {static_cast<mode_t>(st.st_mode & 0777), true};
   } else if (errno != ENOENT) {

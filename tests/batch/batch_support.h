@@ -63,8 +63,7 @@ inline BatchRun RunBatchHere(const std::vector<std::string>& args) {
 // `input` (nothing by default). A child still running after five minutes
 // is ended by an alarm, so that a run that hangs fails its test.
 inline BatchRun RunChild(const std::string& binary, const std::vector<std::string>& args,
-                         const std::filesystem::path& cwd,
-                         const std::vector<std::string>& env = {},
+                         const std::filesystem::path& cwd, const std::vector<std::string>& env = {},
                          const std::string& input = "/dev/null") {
   TempDir capture;
   const std::string out_path = (capture.path() / "out").string();

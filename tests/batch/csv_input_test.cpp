@@ -82,9 +82,8 @@ TEST(CsvInputTest, AnOverlongLineIsNamedNotHeld) {
   // over it is reported in its place, and reading goes on after it.
   const std::string near(600000, 'n');
   const std::string over(kLongestLine + 1, 'o');
-  const std::vector<Read> rows =
-      ReadAll("a,b\n" + std::string(500000, ' ') + "x,1\n" + near + ",2\n" + over + ",3\n4,4\n" +
-              over);
+  const std::vector<Read> rows = ReadAll("a,b\n" + std::string(500000, ' ') + "x,1\n" + near +
+                                         ",2\n" + over + ",3\n4,4\n" + over);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_THAT(rows[1].fields, ElementsAre("x", "1"));
   EXPECT_THAT(rows[2].fields, ElementsAre(near, "2"));

@@ -3,18 +3,16 @@
 // exit status, nothing written outside the outputs named, every output
 // either whole or as it was, and no new copy left behind.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -26,9 +24,9 @@ namespace gavrol {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BatchRun;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::BatchRun;
 using testing::RunChild;
 using testing::Study;
 
@@ -137,8 +135,8 @@ const Case kCases[] = {
        fs::create_directory(s.path() / "rep");
        s.Write("precious.conf", "keep me\n");
        fs::create_symlink("../precious.conf", s.path() / "rep/W0.txt");
-       return std::vector<std::string>{"weekly", s.Write("in.csv", kWeekly), "--report", "rep",
-                                       "-o", "table.csv"};
+       return std::vector<std::string>{
+           "weekly", s.Write("in.csv", kWeekly), "--report", "rep", "-o", "table.csv"};
      },
      2, "rep/W0.txt: it is a symbolic link",
      [](const Study& s, const BatchRun& run) {
@@ -160,7 +158,8 @@ const Case kCases[] = {
        EXPECT_EQ(fs::status(s.path() / "rep/W1.txt").permissions(), fs::perms(0600));
        EXPECT_TRUE(s.Exists("rep/W0.txt"));
      }},
-    {"a directory as the study", [](const Study&) {
+    {"a directory as the study",
+     [](const Study&) {
        return std::vector<std::string>{"weekly", "."};
      },
      2, "cannot read .: it is a directory", nullptr},
@@ -190,7 +189,7 @@ const Case kCases[] = {
      [](const Study& s) {
        SetMaxBacField(s, "9E99 ");
        s.Write("tables.txt", "old tables\n");
-       return std::vector<std::string>{"bac-table", "--gender", "M",        "--weight",
+       return std::vector<std::string>{"bac-table", "--gender", "M",         "--weight",
                                        "160",       "-o",       "tables.txt"};
      },
      2, "the maximum BAC of the SETUP.DAT, \"9E99\" cannot be read as a number",
@@ -214,8 +213,8 @@ const Case kCases[] = {
     {"a FIFO without a writer as the prose",
      [](const Study& s) {
        ::mkfifo((s.path() / "fifo").c_str(), 0600);
-       return std::vector<std::string>{"bac-table", "--gender", "F", "--weight", "120", "--prose",
-                                       "fifo"};
+       return std::vector<std::string>{"bac-table", "--gender", "F",   "--weight",
+                                       "120",       "--prose",  "fifo"};
      },
      1, "the prose file fifo is not a regular file", nullptr},
     {"a line of 3 MB",
@@ -243,9 +242,7 @@ const Case kCases[] = {
                                                               "Tue,8:00p,2\n")};
      },
      1, "client X\\x1B]2;owned\\x07",
-     [](const Study&, const BatchRun& run) {
-       EXPECT_THAT(run.err, Not(HasSubstr("\x1B")));
-     }},
+     [](const Study&, const BatchRun& run) { EXPECT_THAT(run.err, Not(HasSubstr("\x1B"))); }},
 };
 
 TEST(HostileTest, EachCaseEndsCleanly) {
@@ -378,9 +375,10 @@ TEST_F(FullDiskTest, Form90TableKeepsTheOldFile) {
   testing::WriteFile(disk_ / "table.csv", "old table\n");
   Fill(1000);
   std::string days = "client_id,begin_date,final_date,date,sdus\n";
-  for (int c = 0; c < 500; ++c) days += "C" + std::to_string(c) + ",01-01-1991,01-11-1991,01-01-1991,1\n";
+  for (int c = 0; c < 500; ++c)
+    days += "C" + std::to_string(c) + ",01-01-1991,01-11-1991,01-01-1991,1\n";
   const BatchRun run = RunIn(study_, {"form90", study_.Write("days.csv", days),
-                                    "--missing-days-zero", "-o", "disk/table.csv"});
+                                      "--missing-days-zero", "-o", "disk/table.csv"});
   EXPECT_EQ(run.status, 2);
   EXPECT_THAT(run.err, HasSubstr("disk/table.csv"));
   EXPECT_THAT(run.err, HasSubstr("stopped; no table was written"));
