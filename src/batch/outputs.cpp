@@ -91,6 +91,9 @@ TableOutput::TableOutput(const std::filesystem::path& path, std::ostream& stream
     target = std::filesystem::canonical(path, ec);
     if (ec) throw OutputError("cannot write the table to " + path.string() + ": " + ec.message());
     mode = {static_cast<mode_t>(st.st_mode & 0777), true};
+    // A file its owner made read-only is not replaced behind their back,
+    // as writing it in place would not have been allowed either.
+    if (::access(target.c_str(), W_OK) != 0) throw OutputError(Reason(path, "write the table to"));
   } else if (errno == ENOENT) {
     if (::lstat(path.c_str(), &st) == 0) {
       throw OutputError("cannot write the table to " + path.string() +
@@ -193,6 +196,7 @@ void OutputDirectory::Replace(const std::string& name, std::string_view bytes) {
           ", and only a regular file of the directory is replaced");
     }
     mode = {static_cast<mode_t>(st.st_mode & 0777), true};
+    if (::faccessat(fd_, name.c_str(), W_OK, 0) != 0) throw OutputError(Reason(shown, "write"));
   } else if (errno != ENOENT) {
     throw OutputError(Reason(shown, "write"));
   }
