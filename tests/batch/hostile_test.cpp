@@ -158,6 +158,13 @@ const Case kCases[] = {
        EXPECT_EQ(fs::status(s.path() / "rep/W1.txt").permissions(), fs::perms(0600));
        EXPECT_TRUE(s.Exists("rep/W0.txt"));
      }},
+    {"a directory as the table",
+     [](const Study& s) {
+       fs::create_directory(s.path() / "out");
+       return std::vector<std::string>{"weekly", s.Write("in.csv", kWeekly), "-o", "out"};
+     },
+     2, "cannot write the table to out: it is a directory",
+     [](const Study& s, const BatchRun&) { EXPECT_TRUE(fs::is_empty(s.path() / "out")); }},
     {"a directory as the study",
      [](const Study&) {
        return std::vector<std::string>{"weekly", "."};
