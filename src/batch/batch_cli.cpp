@@ -13,6 +13,7 @@
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
 #include "batch/interruption.h"
+#include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/weekly_scoring.h"
 #include "core/runtime_error.h"
@@ -245,6 +246,9 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
       ->excludes(prose);
 
+  OutcomesRequest outcomes_request;
+  CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -253,6 +257,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!compressed.empty()) table_request.compressed_pitch = Code(compressed);
   if (!prose_file.empty()) table_request.prose_file = prose_file;
+  if (outcomes->parsed()) return RunOutcomes(outcomes_request, out, err);
 
   try {
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);

@@ -95,6 +95,10 @@ class ClientScorer {
 
 struct StreamOptions {
   bool keep_going = false;
+  // Columns the scorer does not name are passed over, and named in a
+  // message, instead of refusing the file: studies carry columns of their own
+  // (notes, coders' initials).
+  bool other_columns = false;
   // The hash the repeated-client check files IDs by; the tests give one that
   // makes every ID look met before, so that each is settled by the IDs.
   std::uint64_t (*id_hash)(std::string_view id) = nullptr;

@@ -37,7 +37,7 @@ Scored ScoreFrom(const std::string& path) {
   NotingScorer scorer;
   std::ostringstream messages;
   Scored scored;
-  scored.result = batch::ScoreClients(input, scorer, {false, SameHashForAll}, messages);
+  scored.result = batch::ScoreClients(input, scorer, {false, false, SameHashForAll}, messages);
   scored.finished = scorer.finished;
   scored.messages = messages.str();
   return scored;
