@@ -1,8 +1,5 @@
 #include "batch/batch_cli.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
@@ -53,19 +50,6 @@ SettingsChoice Choice(const CommonOptions& common) {
   return choice;
 }
 
-// Refuses an output that names the study file itself (through a link or
-// another name): the results would take the place of the data.
-void RefuseOverwritingInput(const std::string& input, const std::string& output,
-                            const std::string& option) {
-  struct stat st {};
-  const int found = input == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(input.c_str(), &st);
-  if (found == 0 && S_ISREG(st.st_mode) && IsSameFile(output, st.st_dev, st.st_ino)) {
-    throw OutputError(option + " " + output + " names the study file " +
-                      (input == "-" ? std::string("on standard input") : input) +
-                      ", which the results would replace; name another file");
-  }
-}
-
 // Puts the records file back as it was; a failure there is said, not thrown
 // over the failure being reported.
 void RollBack(AppendOutput* records, std::ostream& err) {
@@ -96,7 +80,7 @@ template <typename MakeScorer>
 int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
                AppendOutput* records, MakeScorer&& make_scorer) {
   CsvInput input(study.input);
-  if (!study.output.empty()) RefuseOverwritingInput(study.input, study.output, "-o");
+  if (!study.output.empty()) RefuseOutputOverInput(study.input, study.output, "-o");
   TableOutput table(study.output, out);
   StreamResult result;
   try {
@@ -264,7 +248,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (form90->parsed()) {
       std::optional<AppendOutput> records;
       if (!records_file.empty()) {
-        RefuseOverwritingInput(form90_study.input, records_file, "--records");
+        RefuseOutputOverInput(form90_study.input, records_file, "--records");
         records.emplace(records_file);
       }
       return ScoreStudy(

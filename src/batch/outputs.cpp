@@ -236,6 +236,17 @@ bool IsSameFile(const std::filesystem::path& path, dev_t device, ino_t inode) {
   return ::stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
 }
 
+void RefuseOutputOverInput(const std::string& input, const std::string& output,
+                           const std::string& option) {
+  struct stat st {};
+  const int found = input == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(input.c_str(), &st);
+  if (found == 0 && S_ISREG(st.st_mode) && IsSameFile(output, st.st_dev, st.st_ino)) {
+    throw OutputError(option + " " + output + " names the study file " +
+                      (input == "-" ? std::string("on standard input") : input) +
+                      ", which the results would replace; name another file");
+  }
+}
+
 AppendOutput::AppendOutput(const std::filesystem::path& path) : path_(path) {
   file_ = std::fopen(path.c_str(), "ab");
   if (file_ == nullptr) throw OutputError(Reason(path, "open"));

@@ -99,6 +99,12 @@ class AppendOutput {
 // inode: an output that would overwrite the input.
 bool IsSameFile(const std::filesystem::path& path, dev_t device, ino_t inode);
 
+// Refuses (with OutputError) an output `output`, given with `option`, that
+// names the study file `input` ("-": standard input) itself, through a link
+// or another name: the results would take the place of the data.
+void RefuseOutputOverInput(const std::string& input, const std::string& output,
+                           const std::string& option);
+
 // A text destination that collects what is written, for the layouts that
 // write to a TextSink.
 class StringSink : public TextSink {

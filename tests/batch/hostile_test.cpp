@@ -124,6 +124,16 @@ const Case kCases[] = {
      },
      2, "-o other.csv names the study file",
      [](const Study& s, const BatchRun&) { EXPECT_EQ(s.Read("in.csv"), kDays); }},
+    {"an outcomes table in place of the study",
+     [](const Study& s) {
+       const std::string in =
+           s.Write("in.csv", "client_id,date,drinks\nA,2024-01-01,1\nA,2024-01-02,0\n");
+       return std::vector<std::string>{"outcomes", in, "--input-unit", "US14", "-o", in};
+     },
+     2, "names the study file",
+     [](const Study& s, const BatchRun&) {
+       EXPECT_EQ(s.Read("in.csv"), "client_id,date,drinks\nA,2024-01-01,1\nA,2024-01-02,0\n");
+     }},
     {"records appended to the study",
      [](const Study& s) {
        const std::string in = s.Write("in.csv", kDays);
