@@ -2,7 +2,8 @@
 // from a new one: a few bytes per client, however long the IDs. Each ID is
 // kept as a 46-bit fingerprint of its hash, in a table that doubles as the
 // clients come (compact because a fingerprint's leading bits are its place
-// in the table, and only the rest is stored). "Not seen" is certain; "seen"
+// in the table, and only the rest is stored): 5 to 11 bytes per ID, up to
+// twice that for IDs made to collide. "Not seen" is certain; "seen"
 // may be wrong, about once in 2^46 / (IDs held) new IDs, and is settled by
 // whoever asks, by looking at the IDs themselves.
 #pragma once
