@@ -56,12 +56,10 @@ void CopyProse(const std::filesystem::path& path, TextSink& out) {
 std::string BacTableText(const BatchSettings& batch, const BacTableRequest& request) {
   // A table setting the SETUP.DAT gives unreadably is not guessed at.
   if (batch.table_max_bac_problem && !request.max_bac) {
-    throw SettingsError("the maximum BAC of the SETUP.DAT, " + *batch.table_max_bac_problem +
-                        "; give one with --max-bac");
+    throw SettingsError(*batch.table_max_bac_problem + "; give one with --max-bac");
   }
   if (batch.table_drink_count_problem && !request.drink_count) {
-    throw SettingsError("the number of SDU rows of the SETUP.DAT, " +
-                        *batch.table_drink_count_problem + "; give one with --drinks");
+    throw SettingsError(*batch.table_drink_count_problem + "; give one with --drinks");
   }
   Settings settings = batch.settings;
   if (request.compressed_pitch) settings.CompressedPitch = *request.compressed_pitch;

@@ -122,6 +122,14 @@ BatchSettings LoadBatchSettings(const SettingsChoice& choice, const fs::path& ex
   }
   BatchSettings batch;
   ApplyRecord(ReadSetupRecord(*file), batch);
+  if (batch.table_max_bac_problem) {
+    batch.table_max_bac_problem =
+        file->string() + ": its maximum BAC, " + *batch.table_max_bac_problem;
+  }
+  if (batch.table_drink_count_problem) {
+    batch.table_drink_count_problem =
+        file->string() + ": its number of SDU rows, " + *batch.table_drink_count_problem;
+  }
   batch.system_dir = file->parent_path();
   if (choice.drink_unit) batch.settings.DrinkUnitCode = *choice.drink_unit;
   if (choice.weight_unit) batch.settings.WeightUnit = *choice.weight_unit;

@@ -209,7 +209,7 @@ const Case kCases[] = {
        return std::vector<std::string>{"bac-table", "--gender", "M",         "--weight",
                                        "160",       "-o",       "tables.txt"};
      },
-     2, "the maximum BAC of the SETUP.DAT, \"9E99\" cannot be read as a number",
+     2, "SETUP.DAT: its maximum BAC, \"9E99\" cannot be read as a number",
      [](const Study& s, const BatchRun& run) {
        EXPECT_THAT(run.err, HasSubstr("give one with --max-bac"));
        EXPECT_EQ(s.Read("tables.txt"), "old tables\n");
