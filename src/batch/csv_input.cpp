@@ -2,6 +2,7 @@
 
 #include <csv.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,16 @@ void CsvInput::ResetParser() {
 
 std::size_t CsvInput::ReadBlock() {
   for (;;) {
+    // A pipe may keep us waiting: the wait ends at data or at a signal,
+    // even one that came just before it.
+    if (!rereadable_ && InterruptionFd() >= 0) {
+      ThrowIfInterrupted();
+      pollfd waits[2] = {{fd_, POLLIN, 0}, {InterruptionFd(), POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+        throw InputFileError("cannot read " + path_ + ": " + std::strerror(errno));
+      }
+      ThrowIfInterrupted();
+    }
     const ssize_t n = positioned_ ? ::pread(fd_, block_.data(), block_.size(), offset_)
                                   : ::read(fd_, block_.data(), block_.size());
     if (n >= 0) {

@@ -23,6 +23,10 @@ class InterruptionGuard {
 // The signal noted, 0 when none.
 int PendingSignal();
 
+// A descriptor that becomes readable when a signal is noted (-1 outside a
+// guard), for a wait on a pipe to end however late the signal comes.
+int InterruptionFd();
+
 inline void ThrowIfInterrupted() {
   if (const int signal = PendingSignal(); signal != 0) throw Interrupted{signal};
 }
