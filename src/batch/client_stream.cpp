@@ -277,7 +277,7 @@ class Stream {
 
   void StartClient(const ClientRow& row, std::string_view id) {
     const std::uint64_t hash =
-        options_.id_hash != nullptr ? options_.id_hash(id) : SeenIds::Hash(id);
+        options_.id_hash != nullptr ? options_.id_hash(id) : seen_.Hash(id);
     if (seen_.Perhaps(hash)) {
       if (auto earlier = earlier_.Find(index_[0], width_, id, row.line())) {
         Say(At(row.line()) + "client " + Shown(id) +

@@ -1,19 +1,58 @@
 #include "batch/seen_ids.h"
 
-#include <functional>
 #include <new>
+#include <random>
 
 namespace gavrol::batch {
 
-SeenIds::SeenIds() : slots_(std::size_t{1} << kFirstBits, 0), mask_(slots_.size() - 1) {}
+SeenIds::SeenIds() : slots_(std::size_t{1} << kFirstBits, 0), mask_(slots_.size() - 1) {
+  std::random_device random;
+  for (std::uint64_t& k : key_) k = (std::uint64_t{random()} << 32) ^ random();
+}
 
-std::uint64_t SeenIds::Hash(std::string_view id) {
-  // The library's byte hash, then splitmix64's finish: the fingerprint is
-  // the leading bits, which must be as well mixed as the rest.
-  std::uint64_t h = std::hash<std::string_view>{}(id) + 0x9E3779B97F4A7C15ULL;
-  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-  return h ^ (h >> 31);
+namespace {
+
+constexpr std::uint64_t Rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+void SipRound(std::uint64_t (&v)[4]) {
+  v[0] += v[1];
+  v[1] = Rotl(v[1], 13) ^ v[0];
+  v[0] = Rotl(v[0], 32);
+  v[2] += v[3];
+  v[3] = Rotl(v[3], 16) ^ v[2];
+  v[0] += v[3];
+  v[3] = Rotl(v[3], 21) ^ v[0];
+  v[2] += v[1];
+  v[1] = Rotl(v[1], 17) ^ v[2];
+  v[2] = Rotl(v[2], 32);
+}
+
+}  // namespace
+
+std::uint64_t SeenIds::SipHash24(const std::uint64_t (&key)[2], std::string_view bytes) {
+  std::uint64_t v[4] = {key[0] ^ 0x736f6d6570736575ULL, key[1] ^ 0x646f72616e646f6dULL,
+                        key[0] ^ 0x6c7967656e657261ULL, key[1] ^ 0x7465646279746573ULL};
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  const std::size_t whole = bytes.size() - bytes.size() % 8;
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t m = 0;
+    for (int b = 0; b < 8; ++b) m |= byte(i + static_cast<std::size_t>(b)) << (8 * b);
+    v[3] ^= m;
+    SipRound(v);
+    SipRound(v);
+    v[0] ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(bytes.size() & 0xFF) << 56;
+  for (std::size_t i = whole; i < bytes.size(); ++i) last |= byte(i) << (8 * (i - whole));
+  v[3] ^= last;
+  SipRound(v);
+  SipRound(v);
+  v[0] ^= last;
+  v[2] ^= 0xFF;
+  for (int r = 0; r < 4; ++r) SipRound(v);
+  return v[0] ^ v[1] ^ v[2] ^ v[3];
 }
 
 bool SeenIds::Perhaps(std::uint64_t hash) const {

@@ -20,8 +20,11 @@ class SeenIds {
  public:
   SeenIds();
 
-  // The hash fingerprints are taken from.
-  static std::uint64_t Hash(std::string_view id);
+  // The hash fingerprints are taken from: SipHash-2-4 under a key drawn for
+  // this table, so that no study can be written whose IDs collide (each
+  // collision costs a look at the IDs themselves).
+  std::uint64_t Hash(std::string_view id) const { return SipHash24(key_, id); }
+  static std::uint64_t SipHash24(const std::uint64_t (&key)[2], std::string_view bytes);
 
   // Whether an ID of this hash may have been inserted.
   bool Perhaps(std::uint64_t hash) const;
@@ -48,6 +51,7 @@ class SeenIds {
   void Place(std::uint64_t fingerprint);
   void Grow();
 
+  std::uint64_t key_[2];
   std::vector<std::uint32_t> slots_;
   // Fingerprints that found no slot within reach of their home in a table
   // far from full: so many IDs of one hash prefix that doubling the table

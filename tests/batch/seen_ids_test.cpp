@@ -54,5 +54,19 @@ TEST(SeenIdsTest, IdsCrowdedOnOneHomeAreAllKept) {
   EXPECT_LT(seen.bytes(), std::size_t{8} << 20);
 }
 
+TEST(SeenIdsTest, TheHashIsSipHash24UnderAKeyOfItsOwn) {
+  // The reference vector of SipHash-2-4: key 00 01 ... 0f, message 00 01 ... 0e.
+  const std::uint64_t key[2] = {0x0706050403020100ULL, 0x0F0E0D0C0B0A0908ULL};
+  std::string message;
+  for (char c = 0; c < 15; ++c) message += c;
+  EXPECT_EQ(SeenIds::SipHash24(key, message), 0xA129CA6149BE45E5ULL);
+  EXPECT_EQ(SeenIds::SipHash24(key, ""), 0x726FDB47DD0E0E31ULL);
+  // Two tables key their hashes apart, so that IDs found to collide in one
+  // run do not collide in the next.
+  const SeenIds one, other;
+  EXPECT_NE(one.Hash("C-0042"), other.Hash("C-0042"));
+  EXPECT_EQ(one.Hash("C-0042"), one.Hash("C-0042"));
+}
+
 }  // namespace
 }  // namespace gavrol::batch
