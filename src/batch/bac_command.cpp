@@ -259,6 +259,7 @@ CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
 
 int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostream& err) {
   CsvInput input(options.input);
+  if (!options.output.empty()) RefuseOutputOverInput(options.input, options.output, "-o");
   TableOutput table(options.output, out);
   OccasionScorer scorer(options, table);
   const auto at = [&](long line) { return input.path() + ":" + std::to_string(line) + ": "; };
@@ -293,7 +294,7 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
         continue;
       } catch (const Refusal& refusal) {
         const std::string_view id = occasion.Field(kClientId);
-        problem = "client " + (id.empty() ? std::string("\"\"") : std::string(id)) + ": " +
+        problem = "client " + (id.empty() ? std::string("\"\"") : Excerpt(id)) + ": " +
                   refusal.reason;
       }
     }

@@ -716,7 +716,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   CsvInput input(request.input);
   for (const auto& [file, option] : {std::pair{&request.output, "-o"},
                                      std::pair{&request.blocks, "--blocks"},
-                                     std::pair{&request.change, "--change"}}) {
+                                     std::pair{&request.change, "--change"},
+                                     std::pair{&request.bac_days, "--bac-days"}}) {
     if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
   }
   TableOutput table(request.output, out);

@@ -197,6 +197,7 @@ TEST(BacBatchTest, BadOptionsAndHeaders) {
       {{"bac", input, "--input-unit", "g", "--bac-models", "widmark,forrest"}, 2, "forrest"},
       {{"bac", input, "--input-unit", "g", "--beta", "-1"}, 2, "--beta"},
       {{"bac", study.File("none.csv"), "--input-unit", "g"}, 2, "none.csv"},
+      {{"bac", input, "--input-unit", "g", "-o", input}, 2, "-o"},
       {{"bac", study.Write("short.csv", "client_id,sex,weight_kg,drinks\nA,M,70,4\n"),
         "--input-unit", "g"},
        1,
