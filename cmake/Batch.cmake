@@ -16,6 +16,8 @@ target_include_directories(gavrol_batch SYSTEM PRIVATE ${GAVROL_CSV_INCLUDE_DIR}
 target_link_libraries(gavrol_batch
   PUBLIC gavrol_form90 gavrol_weekly gavrol_calc
   PRIVATE CLI11::CLI11 ${GAVROL_CSV_LIBRARY})
+# The analysis files, the pictures and the outcome measures they draw on.
+target_link_libraries(gavrol_batch PUBLIC gavrol_export gavrol_charts gavrol_outcomes)
 
 # The version every output names, and where the installed SETUP.DAT lies
 # when the program finds none beside itself.

@@ -4,13 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "batch/analysis_outputs.h"
 #include "batch/bac_table_command.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
 #include "batch/outputs.h"
+#include "batch/study_run.h"
 #include "batch/weekly_scoring.h"
+#include "outcomes/drink_units.h"
+#include "outcomes/measures.h"
 
 namespace gavrol::batch {
 namespace {
@@ -22,16 +26,6 @@ struct CommonOptions {
   std::string drink_unit;
   std::string weight_unit;
 };
-
-struct StudyOptions {
-  std::string input;
-  std::string output;
-  bool keep_going = false;
-};
-
-void Say(std::ostream& err, const std::string& message) {
-  err << "gavrol-batch: " << message << '\n';
-}
 
 // A one-letter code of an option, which may be typed in either case.
 char Code(const std::string& option) {
@@ -47,50 +41,34 @@ SettingsChoice Choice(const CommonOptions& common) {
   return choice;
 }
 
-std::string Joined(const std::vector<std::string>& ids) {
-  std::string text;
-  for (const std::string& id : ids) text += (text.empty() ? "" : ", ") + id;
-  return text;
+// The command line as given, for the codebook.
+std::string CommandLine(int argc, const char* const* argv) {
+  std::string line = "gavrol-batch";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    line += ' ';
+    line += arg.find_first_of(" \t'\"") == std::string::npos ? arg : "'" + arg + "'";
+  }
+  return line;
 }
 
-// A study file scored client by client into the table, the records or the
-// report files; `make_scorer` builds the scorer and writes what comes first.
-template <typename MakeScorer>
-int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
-               AppendOutput* records, MakeScorer&& make_scorer) {
-  CsvInput input(study.input);
-  TableOutput table(study.output, out);
-  auto scorer = make_scorer(table);
-  table.Write(scorer.HeaderLine());
-  StreamResult result;
-  try {
-    result = ScoreClients(input, scorer, {study.keep_going}, err);
-  } catch (...) {
-    // A file that fails half-way adds no half record either.
-    if (records != nullptr) records->Rollback();
-    throw;
-  }
-  if (result.stopped) {
-    table.Discard();
-    if (records != nullptr) records->Rollback();
-    Say(err, study.input + ": stopped at bad input; " +
-                 (study.output.empty() ? std::string("the table on standard output is incomplete")
-                                       : "no table was written") +
-                 (records != nullptr ? ", and nothing was added to the records file" : "") +
-                 (study.keep_going || result.beyond_keep_going
-                      ? ""
-                      : " (--keep-going scores the other clients)"));
-    return kInputRefused;
-  }
-  table.Commit();
-  if (records != nullptr) records->Commit();
-  std::string summary = study.input + ": " + std::to_string(result.scored) +
-                        (result.scored == 1 ? " client scored" : " clients scored");
-  if (!result.refused.empty()) {
-    summary += ", " + std::to_string(result.refused.size()) + " refused: " + Joined(result.refused);
-  }
-  Say(err, summary);
-  return result.refused.empty() ? kAllScored : kInputRefused;
+// What the codebook says the run computed with.
+exporting::Provenance RunProvenance(const BatchSettings& settings) {
+  exporting::Provenance provenance;
+  for (const auto& [name, value] : ProvenanceColumns(settings)) provenance.push_back({name, value});
+  const outcomes::DrinkDefinition& unit =
+      *outcomes::FindLegacyDrinkDefinition(settings.settings.DrinkUnitCode);
+  provenance.push_back({"drink definition", unit.name + ": " + unit.description + ", " +
+                                                exporting::DecimalText(unit.grams) +
+                                                " g of ethanol"});
+  provenance.push_back({"ethanol density",
+                        exporting::DecimalText(outcomes::kEthanolDensity) + " g/ml"});
+  const outcomes::HeavyCutoffs heavy;
+  provenance.push_back({"heavy drinking day", "at least " + exporting::DecimalText(heavy.female_g) +
+                                                  " g (women), " +
+                                                  exporting::DecimalText(heavy.male_g) +
+                                                  " g (men)"});
+  return provenance;
 }
 
 void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& what) {
@@ -139,7 +117,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
       "form90", "Form 90 summaries: the 90-day window and the 27 summary entries per client");
   AddStudyOptions(*form90, form90_study,
                   "one row per client-day: client_id, begin_date, final_date, date, sdus "
-                  "[, peak_bac]");
+                  "[, peak_bac] [, sex]");
+  AnalysisOptions form90_analysis;
+  AddAnalysisOptions(*form90, form90_analysis);
   form90
       ->add_option("--records", records_file,
                    "also append each client's 18-line record, as \"ASCII file out\" does")
@@ -155,6 +135,8 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   AddStudyOptions(*weekly, weekly_study,
                   "one row per drink: client_id, [name,] gender, weight, begin_day, weekday, "
                   "time, sdus");
+  AnalysisOptions weekly_analysis;
+  AddAnalysisOptions(*weekly, weekly_analysis);
   weekly
       ->add_option("--report", report_dir,
                    "also write each client's report to DIR/<client_id>.txt, as the disk-file "
@@ -205,19 +187,29 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
   try {
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);
+    const RunDescription form90_run{"form90", CommandLine(argc, argv),
+                                    "Form 90 study: " + form90_study.input,
+                                    "One row per client and day of the analysed period.",
+                                    RunProvenance(settings)};
     if (form90->parsed()) {
       std::optional<AppendOutput> records;
       if (!records_file.empty()) records.emplace(records_file);
-      return ScoreStudy(
-          form90_study, out, err, records ? &*records : nullptr, [&](TableOutput& table) {
-            return Form90Scorer(settings, form90_options, table, records ? &*records : nullptr);
-          });
+      return ScoreStudy(form90_study, form90_analysis, form90_run, out, err,
+                        records ? &*records : nullptr, nullptr, true, [&](StudyOutputs& outputs) {
+                          return Form90Scorer(settings, form90_options, outputs,
+                                              records ? &*records : nullptr);
+                        });
     }
+    const RunDescription weekly_run{"weekly", CommandLine(argc, argv),
+                                    "Weekly study: " + weekly_study.input,
+                                    "One row per client and hour of the week (168 rows a client).",
+                                    RunProvenance(settings)};
     if (weekly->parsed()) {
       if (!report_dir.empty()) weekly_options.report_dir = report_dir;
-      return ScoreStudy(weekly_study, out, err, nullptr, [&](TableOutput& table) {
-        return WeeklyScorer(settings, weekly_options, table);
-      });
+      return ScoreStudy(weekly_study, weekly_analysis, weekly_run, out, err, nullptr, nullptr, true,
+                        [&](StudyOutputs& outputs) {
+                          return WeeklyScorer(settings, weekly_options, outputs);
+                        });
     }
     try {
       const std::string text = BacTableText(settings, table_request);
