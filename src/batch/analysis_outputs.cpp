@@ -41,12 +41,22 @@ PictureSize ProfilePictureSize() { return {1200, 600}; }
 PictureSize CalendarPictureSize(const charts::Calendar& calendar) {
   const int rows =
       (static_cast<int>(calendar.days.size()) + calendar.first_weekday + 6) / 7;
-  return {900, std::max(420, 100 + 26 * rows)};
+  return {640, std::max(420, 100 + 34 * rows)};
 }
 
 void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area) {
-  if (client.profile) charts::DrawProfile(cr, *client.profile, area);
-  if (client.calendar) charts::DrawCalendar(cr, *client.calendar, area);
+  // At the picture's own size, scaled to fit `area` and centred in it.
+  const PictureSize size =
+      client.calendar ? CalendarPictureSize(*client.calendar) : ProfilePictureSize();
+  const double scale = std::min(area.width / size.width, area.height / size.height);
+  cairo_save(cr);
+  cairo_translate(cr, area.x + (area.width - size.width * scale) / 2,
+                  area.y + (area.height - size.height * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  const charts::Box box{0, 0, static_cast<double>(size.width), static_cast<double>(size.height)};
+  if (client.profile) charts::DrawProfile(cr, *client.profile, box);
+  if (client.calendar) charts::DrawCalendar(cr, *client.calendar, box);
+  cairo_restore(cr);
 }
 
 namespace {
@@ -71,6 +81,11 @@ StudyOutputs::StudyOutputs(Format format, TableOutput* table, TableOutput* daily
                         (ec ? ": " + ec.message() : ""));
     }
   }
+}
+
+StudyOutputs::~StudyOutputs() {
+  // The report command releases them itself, once its documents are gone.
+  if (plots_dir_ && pages_ == nullptr) charts::ReleaseFontCaches();
 }
 
 void StudyOutputs::Begin(std::vector<Column> summary, std::vector<Column> daily) {

@@ -69,6 +69,9 @@ class StudyOutputs {
   // file of --daily, or null; `pages` may be null.
   StudyOutputs(exporting::Format format, TableOutput* table, TableOutput* daily,
                std::optional<std::filesystem::path> plots_dir, ClientPages* pages);
+  ~StudyOutputs();
+  StudyOutputs(const StudyOutputs&) = delete;
+  StudyOutputs& operator=(const StudyOutputs&) = delete;
 
   // The columns of the two files; writes what comes before the first row.
   void Begin(std::vector<exporting::Column> summary, std::vector<exporting::Column> daily);

@@ -6,6 +6,7 @@
 
 #include "batch/analysis_outputs.h"
 #include "batch/bac_table_command.h"
+#include "batch/report_command.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
@@ -176,6 +177,8 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
       ->excludes(prose);
 
+  const std::unique_ptr<ReportCommand> report = AddReportCommand(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -204,6 +207,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
                                     "Weekly study: " + weekly_study.input,
                                     "One row per client and hour of the week (168 rows a client).",
                                     RunProvenance(settings)};
+    if (report->command->parsed()) {
+      return RunReport(*report, settings, weekly_run, form90_run, out, err);
+    }
     if (weekly->parsed()) {
       if (!report_dir.empty()) weekly_options.report_dir = report_dir;
       return ScoreStudy(weekly_study, weekly_analysis, weekly_run, out, err, nullptr, nullptr, true,

@@ -193,9 +193,11 @@ void DrawProfile(cairo_t* cr, const WeekProfile& profile, Box area) {
   cairo_stroke(cr);
 
   // The drinks, on the time axis.
-  Grey(cr, 0.2);
+  Colour(cr, kDrinkColour);
   for (const double hour : profile.drink_hours) {
-    if (hour >= 0 && hour <= layout.hours) DrinkMark(cr, layout.X(hour), plot.y + plot.height - 9, 8);
+    if (hour >= 0 && hour <= layout.hours) {
+      DrinkMark(cr, layout.X(hour), plot.y + plot.height - 11, 11);
+    }
   }
 
   // The weekly maximum, marked and named.
@@ -225,8 +227,8 @@ void DrawProfile(cairo_t* cr, const WeekProfile& profile, Box area) {
   Grey(cr, 0);
   Text(cr, "BAC at each hour", lx + 30, ly);
   lx += 140;
-  Grey(cr, 0.2);
-  DrinkMark(cr, lx + 8, ly - 9, 8);
+  Colour(cr, kDrinkColour);
+  DrinkMark(cr, lx + 8, ly - 11, 11);
   Grey(cr, 0);
   Text(cr, "a drink", lx + 20, ly);
   lx += 80;
@@ -484,37 +486,47 @@ void DrawReportPage(cairo_t* cr, const ReportPage& page, double width, double he
   Grey(cr, 0);
   Font(cr, 18, true);
   Text(cr, page.heading, margin, margin + 10);
-  Font(cr, 11);
+  Font(cr, 10);
   Text(cr, page.subheading, margin, margin + 30);
-  double y = margin + 56;
-  // The figures, two columns of label and value, ruled every line.
-  const double row = 15;
-  const std::size_t half = (page.figures.size() + 1) / 2;
-  const double column = (width - 2 * margin) / 2;
-  Font(cr, 9);
-  for (std::size_t i = 0; i < page.figures.size(); ++i) {
-    const double x = margin + (i < half ? 0 : column);
-    const double ry = y + static_cast<double>(i < half ? i : i - half) * row;
+  double y = margin + 50;
+  // The figures: the label on the left, each value right-aligned in a
+  // column of its own, ruled every line.
+  const double row = 14;
+  const double label_width = (width - 2 * margin) * 0.55;
+  const std::size_t values = page.table_header.empty() ? 1 : page.table_header.size() - 1;
+  const double value_width = (width - 2 * margin - label_width) / static_cast<double>(values);
+  const auto table_row = [&](const std::vector<std::string>& cells, bool bold) {
+    Font(cr, 9, bold);
     Grey(cr, 0);
-    Text(cr, page.figures[i].first, x + 2, ry + 11);
-    Text(cr, page.figures[i].second, x + column - 12, ry + 11, Align::kRight);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i == 0) {
+        Text(cr, cells[i], margin + 2, y + 10);
+      } else {
+        Text(cr, cells[i], margin + label_width + static_cast<double>(i) * value_width - 4,
+             y + 10, Align::kRight);
+      }
+    }
     Grey(cr, 0.8);
     cairo_set_line_width(cr, 0.5);
-    Line(cr, x, ry + row, x + column - 10, ry + row);
-  }
-  y += static_cast<double>(half) * row + 20;
+    Line(cr, margin, y + row - 1, width - margin, y + row - 1);
+    y += row;
+  };
+  if (!page.table_header.empty()) table_row(page.table_header, true);
+  for (const auto& cells : page.table_rows) table_row(cells, false);
+  y += 16;
   const double footer = 30;
   const double room = height - margin - footer - y;
   const double each = page.pictures.empty() ? 0 : room / static_cast<double>(page.pictures.size());
   for (const auto& picture : page.pictures) {
-    // Each picture in its own 2:1 box, scaled to the page's width.
+    // Each picture the page's width, as tall as its shape asks and the
+    // page allows.
     const double w = width - 2 * margin;
-    const double h = std::min(each - 10, w / 2);
+    const double h = std::min(each - 10, w * picture.aspect);
     const double scale = w / 1200;
     cairo_save(cr);
     cairo_translate(cr, margin, y);
     cairo_scale(cr, scale, scale);
-    picture(cr, {0, 0, 1200, h / scale});
+    picture.draw(cr, {0, 0, 1200, h / scale});
     cairo_restore(cr);
     y += h + 10;
   }

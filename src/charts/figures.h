@@ -31,6 +31,7 @@ inline constexpr Rgb kCurveColour{0, 68, 136};
 inline constexpr Rgb kReferenceColour{200, 30, 30};
 inline constexpr Rgb kHeavyMarkColour{0, 0, 0};
 inline constexpr Rgb kWindowColour{0, 90, 200};
+inline constexpr Rgb kDrinkColour{220, 110, 0};
 
 // The week's blood alcohol, hour by hour.
 struct WeekProfile {
@@ -104,13 +105,20 @@ void DrawDistributions(cairo_t* cr, const std::string& title,
 // last), and the number of NA values.
 std::pair<std::array<int, 10>, int> Bins(const std::vector<std::optional<double>>& values);
 
-// A report page: a heading, a table of figures (label and value), and the
-// pictures below, each drawn into the box it is given.
+// A report page: a heading, a table of figures (a header row, then rows of
+// a label and values), and the pictures below, each drawn into a 1200-unit
+// wide box scaled to the page.
+struct ReportPicture {
+  double aspect = 0.5;  // height over width, at most
+  std::function<void(cairo_t*, Box)> draw;
+};
+
 struct ReportPage {
   std::string heading;
   std::string subheading;
-  std::vector<std::pair<std::string, std::string>> figures;
-  std::vector<std::function<void(cairo_t*, Box)>> pictures;
+  std::vector<std::string> table_header;
+  std::vector<std::vector<std::string>> table_rows;
+  std::vector<ReportPicture> pictures;
   std::string footer;
 };
 

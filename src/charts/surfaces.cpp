@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <stdexcept>
 
@@ -60,6 +61,11 @@ std::string PngBytes(int width, int height, const Drawing& draw) {
   }
   cairo_surface_destroy(surface);
   return bytes;
+}
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 double PaperWidth(Paper paper) { return paper == Paper::kA4 ? 595.276 : 612; }

@@ -16,6 +16,11 @@ using Drawing = std::function<void(cairo_t* cr)>;
 std::string SvgBytes(double width, double height, const Drawing& draw);
 std::string PngBytes(int width, int height, const Drawing& draw);
 
+// Frees the font caches cairo and fontconfig keep for the life of the
+// process, once no surface is left: a run that drew leaves nothing behind
+// (and the leak checker of the sanitised builds sees nothing left).
+void ReleaseFontCaches();
+
 enum class Paper { kA4, kLetter };
 // In points.
 double PaperWidth(Paper paper);

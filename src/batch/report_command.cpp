@@ -1,0 +1,137 @@
+#include "batch/report_command.h"
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <system_error>
+
+#include "charts/surfaces.h"
+
+namespace gavrol::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pages of the report: one document per client, or one for all.
+class ReportPages : public ClientPages {
+ public:
+  ReportPages(fs::path dir, charts::Paper paper, bool one_file, std::string footer)
+      : dir_(std::move(dir)), paper_(paper), footer_(std::move(footer)) {
+    if (one_file) shared_.emplace(paper_);
+  }
+
+  void Client(const ClientPictures& client) override {
+    if (shared_) {
+      AddPage(*shared_, client);
+      return;
+    }
+    charts::PdfDocument document(paper_);
+    AddPage(document, client);
+    WriteWholeFile(dir_ / (client.stem + ".pdf"), document.Finish());
+  }
+
+  void Finish() override {
+    if (shared_) {
+      WriteWholeFile(dir_ / "report.pdf", shared_->Finish());
+      shared_.reset();
+    }
+  }
+
+ private:
+  void AddPage(charts::PdfDocument& document, const ClientPictures& client) {
+    charts::ReportPage page;
+    page.heading = "Client report: " + client.stem;
+    page.subheading = client.subheading;
+    page.table_header = client.table_header;
+    page.table_rows = client.table_rows;
+    const PictureSize size =
+        client.calendar ? CalendarPictureSize(*client.calendar) : ProfilePictureSize();
+    page.pictures.push_back(
+        {static_cast<double>(size.height) / size.width,
+         [&client](cairo_t* cr, charts::Box box) { DrawClientPicture(cr, client, box); }});
+    page.footer = footer_;
+    document.AddPage([&](cairo_t* cr, double width, double height) {
+      charts::DrawReportPage(cr, page, width, height);
+    });
+  }
+
+  fs::path dir_;
+  charts::Paper paper_;
+  std::string footer_;
+  std::optional<charts::PdfDocument> shared_;
+};
+
+void AddInput(CLI::App& command, StudyOptions& study, const std::string& what) {
+  command.add_option("input", study.input, what)->required()->type_name("FILE");
+  command.add_flag("--keep-going", study.keep_going,
+                   "report on the valid clients and list the refused ones, instead of stopping "
+                   "at the first bad input");
+}
+
+}  // namespace
+
+std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app) {
+  auto report = std::make_unique<ReportCommand>();
+  report->command = app.add_subcommand(
+      "report", "A PDF report per client for a clinician: the summary figures and the picture");
+  CLI::App& command = *report->command;
+  command.require_subcommand(1);
+  command.fallthrough();
+  command.add_option("--out", report->out_dir, "the directory of the PDF files")
+      ->required()
+      ->type_name("DIR");
+  command.add_option("--paper", report->paper, "a4 (the default) or letter")
+      ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case))
+      ->type_name("PAPER");
+  command.add_flag("--one-file", report->one_file,
+                   "one DIR/report.pdf for all clients instead of DIR/<client_id>.pdf each");
+
+  report->weekly = command.add_subcommand("weekly", "Weekly BAC profiles, as gavrol-batch weekly");
+  AddInput(*report->weekly, report->weekly_study,
+           "one row per drink, as gavrol-batch weekly reads it");
+  report->form90 = command.add_subcommand("form90", "Form 90 calendars, as gavrol-batch form90");
+  AddInput(*report->form90, report->form90_study,
+           "one row per client-day, as gavrol-batch form90 reads it");
+  report->form90->add_flag("--missing-days-zero", report->form90_options.missing_days_zero,
+                           "count a day of the period without a row as 0 standard drinks");
+  return report;
+}
+
+int RunReport(const ReportCommand& report, const BatchSettings& settings,
+              const RunDescription& weekly_run, const RunDescription& form90_run,
+              std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  fs::create_directories(report.out_dir, ec);
+  if (ec || !fs::is_directory(report.out_dir)) {
+    throw OutputError("cannot make the report directory " + report.out_dir +
+                      (ec ? ": " + ec.message() : ""));
+  }
+  const charts::Paper paper =
+      report.paper == "letter" || report.paper == "LETTER" ? charts::Paper::kLetter
+                                                           : charts::Paper::kA4;
+  const bool weekly = report.weekly->parsed();
+  const RunDescription& run = weekly ? weekly_run : form90_run;
+  const StudyOptions& study = weekly ? report.weekly_study : report.form90_study;
+  int status = kAllScored;
+  {
+    ReportPages pages(report.out_dir, paper, report.one_file,
+                      "gavrol-batch " + std::string(ProgramVersion()) + " " + run.command + " " +
+                          study.input + ", " + exporting::RunTime() + "; drink unit " +
+                          settings.units.DrinkUnitName);
+    const AnalysisOptions no_files;
+    if (weekly) {
+      status = ScoreStudy(study, no_files, run, out, err, nullptr, &pages, false,
+                          [&](StudyOutputs& outputs) {
+                            return WeeklyScorer(settings, report.weekly_options, outputs);
+                          });
+    } else {
+      status = ScoreStudy(study, no_files, run, out, err, nullptr, &pages, false,
+                          [&](StudyOutputs& outputs) {
+                            return Form90Scorer(settings, report.form90_options, outputs, nullptr);
+                          });
+    }
+  }
+  charts::ReleaseFontCaches();
+  return status;
+}
+
+}  // namespace gavrol::batch
