@@ -26,6 +26,7 @@ struct Box {
 // window and the reference lines, as 0-255 RGB.
 struct Rgb {
   int r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 inline constexpr Rgb kCurveColour{0, 68, 136};
 inline constexpr Rgb kReferenceColour{200, 30, 30};

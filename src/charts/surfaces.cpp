@@ -46,6 +46,15 @@ std::string SvgBytes(double width, double height, const Drawing& draw) {
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   Check(status, "SVG");
+  // cairo numbers the drawing's group by a count kept for the whole process;
+  // the same drawing gets the same name, so the same input gives the same
+  // file however many pictures the run drew before it.
+  const std::string group = "<g id=\"surface";
+  if (const std::size_t at = bytes.find(group); at != std::string::npos) {
+    const std::size_t digits = at + group.size();
+    const std::size_t end = bytes.find('"', digits);
+    if (end != std::string::npos) bytes.replace(digits, end - digits, "1");
+  }
   return bytes;
 }
 
