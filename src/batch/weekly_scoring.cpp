@@ -242,7 +242,8 @@ ClientPictures WeeklyScorer::Pictures(const DrinkList& list, const WeekReport& r
   charts::WeekProfile& profile = client.profile.emplace();
   profile.title = "Client " + id_text_ + (name_text_.empty() ? "" : " (" + name_text_ + ")") +
                   ": blood alcohol over the week";
-  for (const float bac : report.hourly) profile.bac.push_back(bac);
+  // The hours the table and the hourly file give, 0 to 167.
+  for (int h = 0; h < kWeekHours; ++h) profile.bac.push_back(report.hourly[static_cast<std::size_t>(h)]);
   for (int i = 0; i < list.n; ++i) {
     // The time the drink was stated for, not the offset the BAC uses.
     profile.drink_hours.push_back(DrinkMinutes(list.time[static_cast<std::size_t>(i)]) / 60.0);
