@@ -16,8 +16,10 @@ target_include_directories(gavrol_batch SYSTEM PRIVATE ${GAVROL_CSV_INCLUDE_DIR}
 target_link_libraries(gavrol_batch
   PUBLIC gavrol_form90 gavrol_weekly gavrol_calc
   PRIVATE CLI11::CLI11 ${GAVROL_CSV_LIBRARY})
-# The analysis files, the pictures and the outcome measures they draw on.
-target_link_libraries(gavrol_batch PUBLIC gavrol_export gavrol_charts gavrol_outcomes)
+# The outcome measures of the research side.
+target_link_libraries(gavrol_batch PUBLIC gavrol_outcomes)
+# The analysis files and the pictures.
+target_link_libraries(gavrol_batch PUBLIC gavrol_export gavrol_charts)
 
 # The version every output names, and where the installed SETUP.DAT lies
 # when the program finds none beside itself.

@@ -103,7 +103,7 @@ std::string Lower(std::string text) {
 // Where each of the scorer's columns stands in the file, from the header
 // row; a problem when a column is missing, unknown or named twice.
 std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
-                                      std::vector<int>& index) {
+                                      bool other_columns, std::vector<int>& index) {
   if (!header.problem.empty()) return "the header " + header.problem;
   index.assign(columns.size(), -1);
   for (std::size_t f = 0; f < header.fields.size(); ++f) {
@@ -111,6 +111,7 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
     auto known = std::find_if(columns.begin(), columns.end(),
                               [&](const ColumnSpec& c) { return c.name == name; });
     if (known == columns.end()) {
+      if (other_columns) continue;
       return "the header names the column \"" + header.fields[f] +
              "\", which is none of: " + ColumnList(columns);
     }
@@ -148,7 +149,7 @@ class Stream {
       result_.stopped = result_.beyond_keep_going = true;
       return result_;
     }
-    if (auto problem = MapColumns(row, scorer_.Columns(), index_)) {
+    if (auto problem = MapColumns(row, scorer_.Columns(), options_.other_columns, index_)) {
       Say(At(row.line) + *problem);
       result_.stopped = result_.beyond_keep_going = true;
       return result_;

@@ -11,12 +11,10 @@ namespace gavrol::outcomes {
 DayNumber DaysFromCivil(const CivilDate &date) {
   const int y = date.year - (date.month <= 2 ? 1 : 0);
   const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400; // [0, 399]
-  const int mp =
-      static_cast<int>(date.month) + (date.month > 2 ? -3 : 9); // March = 0
-  const int doy =
-      (153 * mp + 2) / 5 + static_cast<int>(date.day) - 1; // [0, 365]
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;   // [0, 146096]
+  const int yoe = y - era * 400;                                            // [0, 399]
+  const int mp = static_cast<int>(date.month) + (date.month > 2 ? -3 : 9);  // March = 0
+  const int doy = (153 * mp + 2) / 5 + static_cast<int>(date.day) - 1;      // [0, 365]
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                    // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 
@@ -29,19 +27,14 @@ CivilDate CivilFromDays(DayNumber days) {
   const int mp = (5 * doy + 2) / 153;
   const int d = doy - (153 * mp + 2) / 5 + 1;
   const int m = mp < 10 ? mp + 3 : mp - 9;
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), static_cast<unsigned>(m),
-          static_cast<unsigned>(d)};
+  return {yoe + era * 400 + (m <= 2 ? 1 : 0), static_cast<unsigned>(m), static_cast<unsigned>(d)};
 }
 
 bool IsValidDate(const CivilDate &date) {
-  if (date.month < 1 || date.month > 12 || date.day < 1)
-    return false;
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30,
-                                       31, 31, 30, 31, 30, 31};
-  const bool leap =
-      (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-  const unsigned last =
-      kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const unsigned last = kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
   return date.day <= last;
 }
 
@@ -65,4 +58,4 @@ DayView Stretch(const DaySeries &s, std::size_t first, std::size_t count) {
   return {s.day(first), s.grams.data() + first, count, s.sex};
 }
 
-} // namespace gavrol::outcomes
+}  // namespace gavrol::outcomes

@@ -19,8 +19,8 @@ using DayNumber = std::int32_t;
 
 struct CivilDate {
   int year = 1970;
-  unsigned month = 1; // 1-12
-  unsigned day = 1;   // 1-31
+  unsigned month = 1;  // 1-12
+  unsigned day = 1;    // 1-31
 };
 
 DayNumber DaysFromCivil(const CivilDate &date);
@@ -44,20 +44,15 @@ inline constexpr double kMissingDay = std::numeric_limits<double>::quiet_NaN();
 inline bool IsMissing(double grams) { return std::isnan(grams); }
 
 struct DaySeries {
-  std::string client_id; // UTF-8, up to 64 bytes
-  std::string visit;     // empty when the study has no visits
+  std::string client_id;  // UTF-8, up to 64 bytes
+  std::string visit;      // empty when the study has no visits
   Sex sex = Sex::kUnknown;
-  DayNumber start = 0; // the period's first day
-  std::vector<double>
-      grams; // one per day of the period from `start`; kMissingDay when missing
+  DayNumber start = 0;        // the period's first day
+  std::vector<double> grams;  // one per day of the period from `start`; kMissingDay when missing
 
   std::size_t days() const { return grams.size(); }
-  DayNumber end() const {
-    return start + static_cast<DayNumber>(grams.size()) - 1;
-  }
-  DayNumber day(std::size_t i) const {
-    return start + static_cast<DayNumber>(i);
-  }
+  DayNumber end() const { return start + static_cast<DayNumber>(grams.size()) - 1; }
+  DayNumber day(std::size_t i) const { return start + static_cast<DayNumber>(i); }
   bool missing(std::size_t i) const { return IsMissing(grams[i]); }
   // Empties the series for the next client-visit, keeping its storage, so a
   // stream of clients allocates nothing once the longest period has been seen.
@@ -85,4 +80,4 @@ inline DayView WholePeriod(const DaySeries &s) {
 // Days [first, first + count) of the series; count is cut at the period's end.
 DayView Stretch(const DaySeries &s, std::size_t first, std::size_t count);
 
-} // namespace gavrol::outcomes
+}  // namespace gavrol::outcomes

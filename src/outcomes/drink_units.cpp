@@ -16,9 +16,7 @@ constexpr double kUsFluidOunceMl = 29.5735295625;
 // the same US standard drinks the screens compute.
 constexpr double kLegacyUsGrams = 0.5 * kUsFluidOunceMl * kEthanolDensity;
 
-double LegacyGrams(float factor) {
-  return kLegacyUsGrams / static_cast<double>(factor);
-}
+double LegacyGrams(float factor) { return kLegacyUsGrams / static_cast<double>(factor); }
 
 std::vector<DrinkDefinition> BuildTable() {
   return {
@@ -64,7 +62,7 @@ std::vector<DrinkDefinition> BuildTable() {
   };
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<DrinkDefinition> &DrinkDefinitions() {
   static const std::vector<DrinkDefinition> table = BuildTable();
@@ -73,23 +71,19 @@ const std::vector<DrinkDefinition> &DrinkDefinitions() {
 
 const DrinkDefinition *FindDrinkDefinition(std::string_view name) {
   const auto &table = DrinkDefinitions();
-  const auto it =
-      std::find_if(table.begin(), table.end(),
-                   [&](const DrinkDefinition &d) { return d.name == name; });
+  const auto it = std::find_if(table.begin(), table.end(),
+                               [&](const DrinkDefinition &d) { return d.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
 const DrinkDefinition *FindLegacyDrinkDefinition(char code) {
-  if (code == 0)
-    return nullptr;
+  if (code == 0) return nullptr;
   const auto &table = DrinkDefinitions();
-  const auto it =
-      std::find_if(table.begin(), table.end(), [&](const DrinkDefinition &d) {
-        return d.legacy_code == code;
-      });
+  const auto it = std::find_if(table.begin(), table.end(),
+                               [&](const DrinkDefinition &d) { return d.legacy_code == code; });
   return it == table.end() ? nullptr : &*it;
 }
 
 double LegacyUsDrinkGrams() { return kLegacyUsGrams; }
 
-} // namespace gavrol::outcomes
+}  // namespace gavrol::outcomes

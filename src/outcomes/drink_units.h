@@ -9,15 +9,14 @@
 
 namespace gavrol::outcomes {
 
-inline constexpr double kEthanolDensity = 0.789; // g per ml of ethanol
+inline constexpr double kEthanolDensity = 0.789;  // g per ml of ethanol
 
 struct DrinkDefinition {
-  std::string name;        // letters, digits and '_' only: it ends column names
-  double grams;            // grams of ethanol in one unit of this definition
-  std::string description; // readable: "US standard drink, 14 g", for codebooks
-                           // and provenance
-  char legacy_code =
-      0; // 'A','B','U','C','I' for the screens' drink-unit definitions, else 0
+  std::string name;         // letters, digits and '_' only: it ends column names
+  double grams;             // grams of ethanol in one unit of this definition
+  std::string description;  // readable: "US standard drink, 14 g", for codebooks
+                            // and provenance
+  char legacy_code = 0;     // 'A','B','U','C','I' for the screens' drink-unit definitions, else 0
 };
 
 // The definition of that exact name (case-sensitive: "g" and "ml" are units),
@@ -36,4 +35,4 @@ const DrinkDefinition *FindLegacyDrinkDefinition(char code);
 // of ethanol (0.5 x 29.5735295625 ml x 0.789 g/ml, about 11.667 g).
 double LegacyUsDrinkGrams();
 
-} // namespace gavrol::outcomes
+}  // namespace gavrol::outcomes

@@ -30,7 +30,7 @@ inline constexpr double kImplausibleDayGrams = 840.0;
 struct MissingLimit {
   enum class Kind { kNone, kCount, kFraction };
   Kind kind = Kind::kNone;
-  double value = 0; // a count of days, or a fraction of the period's days
+  double value = 0;  // a count of days, or a fraction of the period's days
   bool Exceeded(std::size_t missing_days, std::size_t days) const;
 };
 
@@ -45,25 +45,22 @@ struct OutcomeMeasures {
   std::size_t days = 0;
   std::size_t known_days = 0;
   std::size_t missing_days = 0;
-  std::optional<double> pda;   // 100 x abstinent / known days
-  std::optional<double> ddd_g; // grams on drinking days / drinking days
-  std::optional<double> phdd;  // 100 x heavy days / known days; needs sex
-  std::optional<double>
-      grams_per_day; // grams_total / known days (mean drinks a day)
-  std::optional<double> max_g_day; // the largest known day
+  std::optional<double> pda;            // 100 x abstinent / known days
+  std::optional<double> ddd_g;          // grams on drinking days / drinking days
+  std::optional<double> phdd;           // 100 x heavy days / known days; needs sex
+  std::optional<double> grams_per_day;  // grams_total / known days (mean drinks a day)
+  std::optional<double> max_g_day;      // the largest known day
   double grams_total = 0;
-  std::optional<int> who_level;      // 1 low .. 4 very high; needs sex
-  std::size_t abstinent_run_max = 0; // longest run of known abstinent days
+  std::optional<int> who_level;       // 1 low .. 4 very high; needs sex
+  std::size_t abstinent_run_max = 0;  // longest run of known abstinent days
   std::optional<std::size_t> days_to_first_drink;
-  std::optional<std::size_t> days_to_first_heavy; // needs sex
-  std::optional<int> continuous_abstinence; // every day known and abstinent
-  std::optional<double>
-      weekday_g_per_day; // Sunday to Thursday, per known such day
-  std::optional<double>
-      weekend_g_per_day;            // Friday and Saturday, per known such day
-  std::optional<int> no_heavy_days; // 1 when phdd is 0; needs sex
+  std::optional<std::size_t> days_to_first_heavy;  // needs sex
+  std::optional<int> continuous_abstinence;        // every day known and abstinent
+  std::optional<double> weekday_g_per_day;         // Sunday to Thursday, per known such day
+  std::optional<double> weekend_g_per_day;         // Friday and Saturday, per known such day
+  std::optional<int> no_heavy_days;                // 1 when phdd is 0; needs sex
   bool insufficient = false;
-  std::vector<DayNumber> implausible_days; // days above kImplausibleDayGrams
+  std::vector<DayNumber> implausible_days;  // days above kImplausibleDayGrams
 };
 
 // The WHO risk drinking level of a mean daily amount: 1 low (up to 40 g for
@@ -74,26 +71,22 @@ std::optional<int> WhoRiskLevel(double grams_per_day, Sex sex);
 // True when `grams` reaches the heavy cut-off of `sex` (false without sex).
 bool IsHeavyDay(double grams, Sex sex, const HeavyCutoffs &heavy);
 
-void ComputeMeasures(const DayView &view, const MeasureOptions &options,
-                     OutcomeMeasures &out);
-OutcomeMeasures ComputeMeasures(const DayView &view,
-                                const MeasureOptions &options);
+void ComputeMeasures(const DayView &view, const MeasureOptions &options, OutcomeMeasures &out);
+OutcomeMeasures ComputeMeasures(const DayView &view, const MeasureOptions &options);
 
 // Consecutive blocks of `block_days` (the last may be shorter).
 inline constexpr std::size_t kBlockDays = 30;
-std::size_t BlockCount(const DaySeries &series,
-                       std::size_t block_days = kBlockDays);
+std::size_t BlockCount(const DaySeries &series, std::size_t block_days = kBlockDays);
 
 // A later visit against the client's first: later minus first, empty where
 // either value is.
 struct ChangeScores {
   std::optional<int> who_level_change;
-  std::optional<int> two_level_reduction; // 1 when the level fell by 2 or more
+  std::optional<int> two_level_reduction;  // 1 when the level fell by 2 or more
   std::optional<double> pda_change;
   std::optional<double> phdd_change;
   std::optional<double> ddd_g_change;
 };
-ChangeScores CompareVisits(const OutcomeMeasures &first,
-                           const OutcomeMeasures &later);
+ChangeScores CompareVisits(const OutcomeMeasures &first, const OutcomeMeasures &later);
 
-} // namespace gavrol::outcomes
+}  // namespace gavrol::outcomes

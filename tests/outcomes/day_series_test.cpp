@@ -15,12 +15,9 @@ struct DateCase {
 // Day numbers and weekdays checked against the calendar: 1970-01-01 a
 // Thursday, 2000-02-29 a Tuesday, 2024-12-31 a Tuesday, 1969-12-31 a Wednesday.
 constexpr DateCase kDates[] = {
-    {{1970, 1, 1}, 0, 4, "1970-01-01"},
-    {{1969, 12, 31}, -1, 3, "1969-12-31"},
-    {{2000, 2, 29}, 11016, 2, "2000-02-29"},
-    {{2000, 3, 1}, 11017, 3, "2000-03-01"},
-    {{2024, 12, 31}, 20088, 2, "2024-12-31"},
-    {{1900, 3, 1}, -25508, 4, "1900-03-01"},
+    {{1970, 1, 1}, 0, 4, "1970-01-01"},       {{1969, 12, 31}, -1, 3, "1969-12-31"},
+    {{2000, 2, 29}, 11016, 2, "2000-02-29"},  {{2000, 3, 1}, 11017, 3, "2000-03-01"},
+    {{2024, 12, 31}, 20088, 2, "2024-12-31"}, {{1900, 3, 1}, -25508, 4, "1900-03-01"},
     {{2026, 12, 25}, 20812, 5, "2026-12-25"},
 };
 
@@ -44,9 +41,8 @@ TEST(CivilDates, DayNumbersWeekdaysAndIsoText) {
 }
 
 TEST(CivilDates, InvalidDates) {
-  for (CivilDate c : {CivilDate{2023, 2, 29}, CivilDate{1900, 2, 29},
-                      CivilDate{2024, 4, 31}, CivilDate{2024, 13, 1},
-                      CivilDate{2024, 0, 10}, CivilDate{2024, 1, 0}}) {
+  for (CivilDate c : {CivilDate{2023, 2, 29}, CivilDate{1900, 2, 29}, CivilDate{2024, 4, 31},
+                      CivilDate{2024, 13, 1}, CivilDate{2024, 0, 10}, CivilDate{2024, 1, 0}}) {
     EXPECT_FALSE(IsValidDate(c)) << c.year << '-' << c.month << '-' << c.day;
   }
   EXPECT_TRUE(IsValidDate({2000, 2, 29}));
@@ -67,5 +63,5 @@ TEST(DaySeries, StretchesAreCutAtThePeriodsEnd) {
   EXPECT_EQ(s.end(), 164);
 }
 
-} // namespace
-} // namespace gavrol::outcomes
+}  // namespace
+}  // namespace gavrol::outcomes

@@ -51,8 +51,7 @@ TEST(DrinkDefinitions, GramsOfEachNamedDefinition) {
 }
 
 TEST(DrinkDefinitions, UnknownNamesAndCodesAreNotFound) {
-  for (const char *name :
-       {"", "us14", "US", "G", "legacy_X", "US14 ", "gram"}) {
+  for (const char *name : {"", "us14", "US", "G", "legacy_X", "US14 ", "gram"}) {
     EXPECT_EQ(FindDrinkDefinition(name), nullptr) << '"' << name << '"';
   }
   EXPECT_EQ(FindLegacyDrinkDefinition(0), nullptr);
@@ -67,8 +66,7 @@ TEST(DrinkDefinitions, NamesAreUniqueColumnSafeAndGramsPositive) {
     EXPECT_TRUE(seen.insert(d.name).second) << d.name;
     ASSERT_FALSE(d.name.empty());
     for (char ch : d.name) {
-      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')
-          << d.name;
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') << d.name;
     }
     EXPECT_GT(d.grams, 0.0) << d.name;
   }
@@ -88,10 +86,9 @@ TEST(DrinkDefinitions, LegacyUnitsAgreeWithTheScreensCalculator) {
     const DrinkDefinition *d = FindLegacyDrinkDefinition(code);
     ASSERT_NE(d, nullptr);
     // Singles carry about 7 digits.
-    EXPECT_NEAR(static_cast<double>(sdus) * d->grams, ethanol_g,
-                ethanol_g * 1e-6);
+    EXPECT_NEAR(static_cast<double>(sdus) * d->grams, ethanol_g, ethanol_g * 1e-6);
   }
 }
 
-} // namespace
-} // namespace gavrol::outcomes
+}  // namespace
+}  // namespace gavrol::outcomes

@@ -40,7 +40,7 @@ TEST(Measures, TwoWeeksWithMissingDaysByHand) {
   EXPECT_EQ(m.no_heavy_days, 0);
   EXPECT_EQ(m.days_to_first_drink, 1u);
   EXPECT_EQ(m.days_to_first_heavy, 3u);
-  EXPECT_EQ(m.who_level, 2); // 26.7 g a day
+  EXPECT_EQ(m.who_level, 2);  // 26.7 g a day
   // Sat-Sun of the first week; a missing day ends a run.
   EXPECT_EQ(m.abstinent_run_max, 2u);
   EXPECT_EQ(m.continuous_abstinence, 0);
@@ -53,28 +53,24 @@ TEST(Measures, TwoWeeksWithMissingDaysByHand) {
 }
 
 TEST(Measures, SexSpecificMeasuresFollowTheSex) {
-  const OutcomeMeasures man =
-      ComputeMeasures(WholePeriod(TwoWeeks(Sex::kMale)), {});
-  EXPECT_DOUBLE_EQ(*man.phdd, 200.0 / 11.0); // 70 and 84 g
+  const OutcomeMeasures man = ComputeMeasures(WholePeriod(TwoWeeks(Sex::kMale)), {});
+  EXPECT_DOUBLE_EQ(*man.phdd, 200.0 / 11.0);  // 70 and 84 g
   EXPECT_EQ(man.days_to_first_heavy, 4u);
   EXPECT_EQ(man.who_level, 1);
 
-  const OutcomeMeasures unknown =
-      ComputeMeasures(WholePeriod(TwoWeeks(Sex::kUnknown)), {});
+  const OutcomeMeasures unknown = ComputeMeasures(WholePeriod(TwoWeeks(Sex::kUnknown)), {});
   EXPECT_FALSE(unknown.phdd);
   EXPECT_FALSE(unknown.no_heavy_days);
   EXPECT_FALSE(unknown.days_to_first_heavy);
   EXPECT_FALSE(unknown.who_level);
-  EXPECT_DOUBLE_EQ(*unknown.pda, 500.0 / 11.0); // the rest does not need it
+  EXPECT_DOUBLE_EQ(*unknown.pda, 500.0 / 11.0);  // the rest does not need it
 
   MeasureOptions higher;
   higher.heavy = {84.0, 100.0};
-  const OutcomeMeasures raised =
-      ComputeMeasures(WholePeriod(TwoWeeks(Sex::kFemale)), higher);
+  const OutcomeMeasures raised = ComputeMeasures(WholePeriod(TwoWeeks(Sex::kFemale)), higher);
   EXPECT_DOUBLE_EQ(*raised.phdd, 100.0 / 11.0);
   EXPECT_EQ(raised.days_to_first_heavy, 11u);
-  const OutcomeMeasures none =
-      ComputeMeasures(WholePeriod(TwoWeeks(Sex::kMale)), higher);
+  const OutcomeMeasures none = ComputeMeasures(WholePeriod(TwoWeeks(Sex::kMale)), higher);
   EXPECT_DOUBLE_EQ(*none.phdd, 0.0);
   EXPECT_EQ(none.no_heavy_days, 1);
   EXPECT_FALSE(none.days_to_first_heavy);
@@ -93,17 +89,16 @@ TEST(Measures, NoKnownDayLeavesOnlyTheCounts) {
   EXPECT_EQ(m.grams_total, 0.0);
   EXPECT_EQ(m.abstinent_run_max, 0u);
   EXPECT_TRUE(m.insufficient);
-  EXPECT_FALSE(m.pda || m.ddd_g || m.phdd || m.grams_per_day || m.max_g_day ||
-               m.who_level || m.days_to_first_drink || m.days_to_first_heavy ||
-               m.continuous_abstinence || m.weekday_g_per_day ||
-               m.weekend_g_per_day || m.no_heavy_days);
+  EXPECT_FALSE(m.pda || m.ddd_g || m.phdd || m.grams_per_day || m.max_g_day || m.who_level ||
+               m.days_to_first_drink || m.days_to_first_heavy || m.continuous_abstinence ||
+               m.weekday_g_per_day || m.weekend_g_per_day || m.no_heavy_days);
 }
 
 TEST(Measures, AbstinenceWholeAndBrokenByAMissingDay) {
   DaySeries s;
   s.sex = Sex::kFemale;
-  s.start = DaysFromCivil({2026, 3, 2}); // a Monday
-  s.grams.assign(5, 0.0);                // Monday to Friday
+  s.start = DaysFromCivil({2026, 3, 2});  // a Monday
+  s.grams.assign(5, 0.0);                 // Monday to Friday
   OutcomeMeasures m = ComputeMeasures(WholePeriod(s), {});
   EXPECT_EQ(m.continuous_abstinence, 1);
   EXPECT_DOUBLE_EQ(*m.pda, 100.0);
@@ -111,17 +106,17 @@ TEST(Measures, AbstinenceWholeAndBrokenByAMissingDay) {
   EXPECT_FALSE(m.days_to_first_drink);
   EXPECT_FALSE(m.days_to_first_heavy);
   EXPECT_EQ(m.max_g_day, 0.0);
-  EXPECT_EQ(m.who_level, 1); // abstinence is the low level
+  EXPECT_EQ(m.who_level, 1);  // abstinence is the low level
   EXPECT_EQ(m.abstinent_run_max, 5u);
   EXPECT_DOUBLE_EQ(*m.weekend_g_per_day, 0.0);
 
   s.grams[2] = NA;
-  s.grams.resize(4); // Monday to Thursday, Wednesday not recalled
+  s.grams.resize(4);  // Monday to Thursday, Wednesday not recalled
   m = ComputeMeasures(WholePeriod(s), {});
-  EXPECT_EQ(m.continuous_abstinence, 0); // missing data counts against it
+  EXPECT_EQ(m.continuous_abstinence, 0);  // missing data counts against it
   EXPECT_DOUBLE_EQ(*m.pda, 100.0);
   EXPECT_EQ(m.abstinent_run_max, 2u);
-  EXPECT_FALSE(m.weekend_g_per_day); // no Friday or Saturday
+  EXPECT_FALSE(m.weekend_g_per_day);  // no Friday or Saturday
 }
 
 TEST(Measures, ImplausibleDaysAreListedNotChanged) {
@@ -205,8 +200,7 @@ TEST(MissingLimit, CountsAndFractions) {
   EXPECT_TRUE((MissingLimit{K::kCount, 6}.Exceeded(7, 90)));
   EXPECT_FALSE((MissingLimit{K::kFraction, 0.2}.Exceeded(18, 90)));
   EXPECT_TRUE((MissingLimit{K::kFraction, 0.2}.Exceeded(19, 90)));
-  EXPECT_TRUE(
-      (MissingLimit{K::kFraction, 0.2}.Exceeded(2, 5))); // 20 % of 5 is 1
+  EXPECT_TRUE((MissingLimit{K::kFraction, 0.2}.Exceeded(2, 5)));  // 20 % of 5 is 1
 }
 
 TEST(Blocks, ThirtyDayBlocksCountFromTheirOwnFirstDay) {
@@ -214,9 +208,9 @@ TEST(Blocks, ThirtyDayBlocksCountFromTheirOwnFirstDay) {
   s.sex = Sex::kMale;
   s.start = DaysFromCivil({2026, 1, 1});
   s.grams.assign(65, 0.0);
-  s.grams[10] = 20; // block 1, day 11
-  s.grams[45] = 80; // block 2, day 16: heavy
-  s.grams[61] = NA; // block 3
+  s.grams[10] = 20;  // block 1, day 11
+  s.grams[45] = 80;  // block 2, day 16: heavy
+  s.grams[61] = NA;  // block 3
   ASSERT_EQ(BlockCount(s), 3u);
   const OutcomeMeasures b1 = ComputeMeasures(Stretch(s, 0, kBlockDays), {});
   const OutcomeMeasures b2 = ComputeMeasures(Stretch(s, 30, kBlockDays), {});
@@ -256,7 +250,7 @@ TEST(ChangeScores, LaterVisitMinusFirst) {
   later.who_level = 3;
   EXPECT_EQ(CompareVisits(first, later).two_level_reduction, 0);
   later.who_level = 4;
-  first.who_level = 1; // a rise is no reduction
+  first.who_level = 1;  // a rise is no reduction
   EXPECT_EQ(CompareVisits(first, later).two_level_reduction, 0);
   later.who_level.reset();
   c = CompareVisits(first, later);
@@ -264,5 +258,5 @@ TEST(ChangeScores, LaterVisitMinusFirst) {
   EXPECT_FALSE(c.two_level_reduction);
 }
 
-} // namespace
-} // namespace gavrol::outcomes
+}  // namespace
+}  // namespace gavrol::outcomes
