@@ -29,6 +29,10 @@ struct CommonOptions {
   std::string weight_unit;
 };
 
+void Say(std::ostream& err, const std::string& message) {
+  err << "gavrol-batch: " << message << '\n';
+}
+
 // A one-letter code of an option, which may be typed in either case.
 char Code(const std::string& option) {
   const char c = option[0];
@@ -190,7 +194,10 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   }
   if (!compressed.empty()) table_request.compressed_pitch = Code(compressed);
   if (!prose_file.empty()) table_request.prose_file = prose_file;
-  if (outcomes->parsed()) return RunOutcomes(outcomes_request, out, err);
+  if (outcomes->parsed()) {
+    return RunOutcomes(outcomes_request, out, err, nullptr, CommandLine(argc, argv));
+  }
+  if (report->outcomes->parsed()) return RunOutcomesReport(*report, CommandLine(argc, argv), err);
 
   try {
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);

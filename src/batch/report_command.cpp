@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "charts/surfaces.h"
@@ -93,21 +94,57 @@ std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app) {
            "one row per client-day, as gavrol-batch form90 reads it");
   report->form90->add_flag("--missing-days-zero", report->form90_options.missing_days_zero,
                            "count a day of the period without a row as 0 standard drinks");
+  // The outcomes command's own options; its files (-o, --daily, --plots)
+  // are not written by a report.
+  report->outcomes = AddOutcomesCommand(command, report->outcomes_request);
   return report;
+}
+
+namespace {
+
+std::optional<charts::Paper> PaperOf(const std::string& name) {
+  if (name == "a4" || name == "A4") return charts::Paper::kA4;
+  return charts::Paper::kLetter;
+}
+
+void MakeDirectory(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    throw OutputError("cannot make the report directory " + dir + (ec ? ": " + ec.message() : ""));
+  }
+}
+
+}  // namespace
+
+int RunOutcomesReport(const ReportCommand& report, const std::string& command_line,
+                      std::ostream& err) {
+  try {
+    MakeDirectory(report.out_dir);
+  } catch (const OutputError& e) {
+    err << "gavrol-batch: " << e.what() << '\n';
+    return kUsageError;
+  }
+  int status = kAllScored;
+  {
+    const OutcomesRequest& request = report.outcomes_request;
+    ReportPages pages(report.out_dir, *PaperOf(report.paper), report.one_file,
+                      "gavrol-batch " + std::string(ProgramVersion()) + " outcomes " +
+                          request.input + ", " + exporting::RunTime() + "; input unit " +
+                          request.input_unit);
+    // The table of a report run goes nowhere.
+    std::ostringstream no_table;
+    status = RunOutcomes(request, no_table, err, &pages, command_line);
+  }
+  charts::ReleaseFontCaches();
+  return status;
 }
 
 int RunReport(const ReportCommand& report, const BatchSettings& settings,
               const RunDescription& weekly_run, const RunDescription& form90_run,
               std::ostream& out, std::ostream& err) {
-  std::error_code ec;
-  fs::create_directories(report.out_dir, ec);
-  if (ec || !fs::is_directory(report.out_dir)) {
-    throw OutputError("cannot make the report directory " + report.out_dir +
-                      (ec ? ": " + ec.message() : ""));
-  }
-  const charts::Paper paper =
-      report.paper == "letter" || report.paper == "LETTER" ? charts::Paper::kLetter
-                                                           : charts::Paper::kA4;
+  MakeDirectory(report.out_dir);
+  const charts::Paper paper = *PaperOf(report.paper);
   const bool weekly = report.weekly->parsed();
   const RunDescription& run = weekly ? weekly_run : form90_run;
   const StudyOptions& study = weekly ? report.weekly_study : report.form90_study;

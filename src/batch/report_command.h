@@ -9,6 +9,7 @@
 
 #include "batch/batch_settings.h"
 #include "batch/form90_scoring.h"
+#include "batch/outcomes_command.h"
 #include "batch/study_run.h"
 #include "batch/weekly_scoring.h"
 
@@ -22,6 +23,8 @@ struct ReportCommand {
   CLI::App* command = nullptr;
   CLI::App* weekly = nullptr;
   CLI::App* form90 = nullptr;
+  CLI::App* outcomes = nullptr;
+  OutcomesRequest outcomes_request;
   StudyOptions weekly_study, form90_study;
   WeeklyOptions weekly_options;
   Form90Options form90_options;
@@ -30,11 +33,15 @@ struct ReportCommand {
   bool one_file = false;
 };
 
-// Registers `report weekly|form90 STUDY.csv --out DIR [--paper a4|letter]
+// Registers `report weekly|form90|outcomes STUDY.csv --out DIR [--paper a4|letter]
 // [--one-file]` with the scoring commands' own options.
 std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app);
 
-// Runs a parsed report command; the exit status.
+// Runs a parsed `report outcomes`, which needs no SETUP.DAT; the exit status.
+int RunOutcomesReport(const ReportCommand& report, const std::string& command_line,
+                      std::ostream& err);
+
+// Runs a parsed `report weekly` or `report form90`; the exit status.
 int RunReport(const ReportCommand& report, const BatchSettings& settings,
               const RunDescription& weekly_run, const RunDescription& form90_run,
               std::ostream& out, std::ostream& err);

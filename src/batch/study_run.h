@@ -31,7 +31,7 @@ struct RunDescription {
   exporting::Provenance provenance;  // the settings and definitions computed with
 };
 
-inline void Say(std::ostream& err, const std::string& message) {
+inline void SayAboutStudy(std::ostream& err, const std::string& message) {
   err << "gavrol-batch: " << message << '\n';
 }
 
@@ -71,7 +71,7 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
   }
   if (result.stopped) {
     discard();
-    Say(err, study.input + ": stopped at bad input; " +
+    SayAboutStudy(err, study.input + ": stopped at bad input; " +
                  (!table_wanted       ? std::string("no report was finished")
                   : study.output.empty() ? std::string("the table on standard output is incomplete")
                                          : "no table was written") +
@@ -102,7 +102,7 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
     for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
     summary += ", " + std::to_string(result.refused.size()) + " refused: " + ids;
   }
-  Say(err, summary);
+  SayAboutStudy(err, summary);
   return result.refused.empty() ? kAllScored : kInputRefused;
 }
 
