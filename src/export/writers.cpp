@@ -126,6 +126,9 @@ class StatisticsWriter : public TableWriter {
 
   bool Stata() const { return format_ == Format::kDta; }
 
+  // The longest str# of the Stata file versions libreadstat writes.
+  static constexpr std::size_t kStataLongestStr = 2045;
+
   readstat_type_t TypeOf(const Column& column) const {
     if (column.type == ColumnType::kText) return READSTAT_TYPE_STRING;
     // Stata labels whole numbers only.
@@ -139,13 +142,23 @@ class StatisticsWriter : public TableWriter {
       Check(readstat_writer_set_file_label(writer, file_label_.c_str()), "file label");
     }
     std::vector<readstat_variable_t*> variables;
+    // Texts longer than a Stata str can hold go to its long strings (strL),
+    // one reference per value.
+    std::vector<std::vector<readstat_string_ref_t*>> refs(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
-      const readstat_type_t type = TypeOf(column);
+      readstat_type_t type = TypeOf(column);
       std::size_t width = 0;
       if (type == READSTAT_TYPE_STRING) {
         width = 1;
         for (const auto& row : rows_) width = std::max(width, row[i].text.size());
+        if (Stata() && width > kStataLongestStr) {
+          type = READSTAT_TYPE_STRING_REF;
+          width = 0;
+          for (const auto& row : rows_) {
+            refs[i].push_back(readstat_add_string_ref(writer, row[i].na ? "" : row[i].text.c_str()));
+          }
+        }
       }
       readstat_variable_t* variable =
           readstat_add_variable(writer, column.name.c_str(), type, width);
@@ -163,13 +176,27 @@ class StatisticsWriter : public TableWriter {
     Check(Stata() ? readstat_begin_writing_dta(writer, this, rows)
                   : readstat_begin_writing_sav(writer, this, rows),
           "cannot begin the file");
-    for (const auto& row : rows_) {
+    // Say which column the package refuses (a name such as "2nd visit"),
+    // before any row is written.
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      const readstat_error_t bad = readstat_validate_variable(writer, variables[i]);
+      if (bad != READSTAT_OK) {
+        throw std::runtime_error("libreadstat: the column \"" + columns_[i].name +
+                                 "\" cannot be written to " + (Stata() ? "a Stata" : "an SPSS") +
+                                 " file: " + readstat_error_message(bad));
+      }
+    }
+    Check(readstat_validate_metadata(writer), "the file's metadata");
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const auto& row = rows_[r];
       Check(readstat_begin_row(writer), "row");
       for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Cell& cell = row[i];
         readstat_variable_t* variable = variables[i];
         const readstat_type_t type = readstat_variable_get_type(variable);
-        if (type == READSTAT_TYPE_STRING) {
+        if (type == READSTAT_TYPE_STRING_REF) {
+          Check(readstat_insert_string_ref(writer, variable, refs[i][r]), "long text value");
+        } else if (type == READSTAT_TYPE_STRING) {
           Check(readstat_insert_string_value(writer, variable, cell.na ? "" : cell.text.c_str()),
                 "text value");
         } else if (cell.na || !cell.number) {

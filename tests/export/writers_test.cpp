@@ -123,6 +123,26 @@ TEST(WritersTest, SpssAndStataReadBackWithValuesLabelsAndSystemMissing) {
   }
 }
 
+TEST(WritersTest, ALongTextReadsBackWholeFromBothPackages) {
+  // Beyond a Stata str's 2,045 bytes: a long string (strL) there.
+  const std::string text(3000, 'x');
+  const std::vector<Column> columns = {{"warnings", ColumnType::kText, "", "", "", "", {}}};
+  for (const Format format : {Format::kSav, Format::kDta}) {
+    std::string bytes;
+    auto writer = exporting::MakeTableWriter(format, columns,
+                                             [&](std::string_view b) { bytes.append(b); });
+    writer->Row(std::vector<Cell>{Cell::Text(text)});
+    writer->Row(std::vector<Cell>{Cell::Text("short")});
+    writer->Finish();
+    const TempFile file(bytes);
+    const testing::StatFile read = testing::ReadStatisticsFile(file.path(), format == Format::kDta);
+    ASSERT_EQ(read.error, READSTAT_OK);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0][0].text, text);
+    EXPECT_EQ(read.rows[1][0].text, "short");
+  }
+}
+
 TEST(WritersTest, AFileTheFormatCannotHoldIsRefused) {
   // Not a variable name in either package.
   std::vector<Column> columns = {{"2nd visit", ColumnType::kNumber, "", "", "", "", {}}};
@@ -131,7 +151,12 @@ TEST(WritersTest, AFileTheFormatCannotHoldIsRefused) {
     auto writer = exporting::MakeTableWriter(format, columns,
                                              [&](std::string_view b) { bytes.append(b); });
     writer->Row(std::vector<Cell>{Cell::Integer(1)});
-    EXPECT_THROW(writer->Finish(), std::runtime_error);
+    try {
+      writer->Finish();
+      ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("the column \"2nd visit\" cannot be written"));
+    }
   }
 }
 
