@@ -44,10 +44,13 @@ PictureSize CalendarPictureSize(const charts::Calendar& calendar) {
   return {640, std::max(420, 100 + 34 * rows)};
 }
 
-void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area) {
-  // At the picture's own size, scaled to fit `area` and centred in it.
-  const PictureSize size =
-      client.calendar ? CalendarPictureSize(*client.calendar) : ProfilePictureSize();
+PictureSize PictureSizeOf(const ClientPictures& client, bool on_page) {
+  if (client.calendar) return CalendarPictureSize(*client.calendar);
+  return on_page ? PictureSize{760, 440} : ProfilePictureSize();
+}
+
+void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area,
+                       PictureSize size) {
   const double scale = std::min(area.width / size.width, area.height / size.height);
   cairo_save(cr);
   cairo_translate(cr, area.x + (area.width - size.width * scale) / 2,
@@ -115,11 +118,11 @@ void StudyOutputs::Daily(std::span<const Cell> cells) {
 
 void StudyOutputs::Pictures(const ClientPictures& client) {
   if (plots_dir_) {
-    const PictureSize size =
-        client.calendar ? CalendarPictureSize(*client.calendar) : ProfilePictureSize();
+    const PictureSize size = PictureSizeOf(client);
     WritePictures(*plots_dir_, client.stem, size, [&](cairo_t* cr) {
-      DrawClientPicture(cr, client, {0, 0, static_cast<double>(size.width),
-                                     static_cast<double>(size.height)});
+      DrawClientPicture(
+          cr, client, {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
+          size);
     });
   }
   pda_.push_back(client.pda);

@@ -52,7 +52,12 @@ struct PictureSize {
 };
 PictureSize ProfilePictureSize();
 PictureSize CalendarPictureSize(const charts::Calendar& calendar);
-void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area);
+// The size a client's picture is drawn at: its file's, or on a report page
+// a narrower profile, so that its text stays readable on A4.
+PictureSize PictureSizeOf(const ClientPictures& client, bool on_page = false);
+// Drawn at `size`, scaled to fit `area` and centred in it.
+void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area,
+                       PictureSize size);
 
 // Where a client report's pages go (the report command).
 class ClientPages {

@@ -44,11 +44,11 @@ class ReportPages : public ClientPages {
     page.subheading = client.subheading;
     page.table_header = client.table_header;
     page.table_rows = client.table_rows;
-    const PictureSize size =
-        client.calendar ? CalendarPictureSize(*client.calendar) : ProfilePictureSize();
-    page.pictures.push_back(
-        {static_cast<double>(size.height) / size.width,
-         [&client](cairo_t* cr, charts::Box box) { DrawClientPicture(cr, client, box); }});
+    const PictureSize size = PictureSizeOf(client, /*on_page=*/true);
+    page.pictures.push_back({static_cast<double>(size.height) / size.width,
+                             [&client, size](cairo_t* cr, charts::Box box) {
+                               DrawClientPicture(cr, client, box, size);
+                             }});
     page.footer = footer_;
     document.AddPage([&](cairo_t* cr, double width, double height) {
       charts::DrawReportPage(cr, page, width, height);

@@ -124,7 +124,7 @@ void DrawProfile(cairo_t* cr, const WeekProfile& profile, Box area) {
   }
   // Hour ticks every 6 hours, labelled at noon and midnight.
   cairo_set_line_width(cr, 1);
-  Font(cr, 10);
+  Font(cr, 11);
   for (int hour = 0; hour <= 168; hour += 6) {
     const double x = layout.X(hour);
     Grey(cr, 0);
