@@ -66,8 +66,17 @@ namespace {
 
 void WritePictures(const fs::path& dir, const std::string& stem, PictureSize size,
                    const charts::Drawing& draw) {
-  WriteWholeFile(dir / (stem + ".svg"), charts::SvgBytes(size.width, size.height, draw));
-  WriteWholeFile(dir / (stem + ".png"), charts::PngBytes(size.width, size.height, draw));
+  std::string svg, png;
+  try {
+    svg = charts::SvgBytes(size.width, size.height, draw);
+    png = charts::PngBytes(size.width, size.height, draw);
+  } catch (const std::runtime_error& e) {
+    // cairo out of memory, say: the pictures cannot be made, as a file that
+    // cannot be written.
+    throw OutputError("cannot draw " + (dir / stem).string() + ": " + e.what());
+  }
+  WriteWholeFile(dir / (stem + ".svg"), svg);
+  WriteWholeFile(dir / (stem + ".png"), png);
 }
 
 }  // namespace

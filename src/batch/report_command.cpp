@@ -15,25 +15,35 @@ namespace fs = std::filesystem;
 // The pages of the report: one document per client, or one for all.
 class ReportPages : public ClientPages {
  public:
+  // The documents are dated with the run's time, which the footer names.
   ReportPages(fs::path dir, charts::Paper paper, bool one_file, std::string footer)
-      : dir_(std::move(dir)), paper_(paper), footer_(std::move(footer)) {
-    if (one_file) shared_.emplace(paper_);
+      : dir_(std::move(dir)),
+        paper_(paper),
+        footer_(std::move(footer)),
+        date_(exporting::RunTime()) {
+    if (one_file) shared_.emplace(paper_, date_);
   }
 
   void Client(const ClientPictures& client) override {
     if (shared_) {
-      AddPage(*shared_, client);
+      Drawn([&] { AddPage(*shared_, client); });
       return;
     }
-    charts::PdfDocument document(paper_);
-    AddPage(document, client);
-    WriteWholeFile(dir_ / (client.stem + ".pdf"), document.Finish());
+    std::string bytes;
+    Drawn([&] {
+      charts::PdfDocument document(paper_, date_);
+      AddPage(document, client);
+      bytes = document.Finish();
+    });
+    WriteWholeFile(dir_ / (client.stem + ".pdf"), bytes);
   }
 
   void Finish() override {
     if (shared_) {
-      WriteWholeFile(dir_ / "report.pdf", shared_->Finish());
+      std::string bytes;
+      Drawn([&] { bytes = shared_->Finish(); });
       shared_.reset();
+      WriteWholeFile(dir_ / "report.pdf", bytes);
     }
   }
 
@@ -55,9 +65,21 @@ class ReportPages : public ClientPages {
     });
   }
 
+  // A page cairo cannot make (out of memory) fails the run as a file that
+  // cannot be written does.
+  template <typename Draw>
+  void Drawn(Draw&& draw) {
+    try {
+      draw();
+    } catch (const std::runtime_error& e) {
+      throw OutputError("cannot draw the report in " + dir_.string() + ": " + e.what());
+    }
+  }
+
   fs::path dir_;
   charts::Paper paper_;
   std::string footer_;
+  std::string date_;
   std::optional<charts::PdfDocument> shared_;
 };
 

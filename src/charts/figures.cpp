@@ -25,8 +25,41 @@ void Font(cairo_t* cr, double size, bool bold = false) {
 
 enum class Align { kLeft, kCentre, kRight };
 
+// The text with every byte that is not part of well-formed UTF-8 (a name in
+// some other character set) shown as "?": cairo refuses such text, and the
+// whole picture with it.
+std::string WellFormed(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = n > 0 && i + n <= text.size() && !(n == 1 && c == 0);
+    for (std::size_t k = 1; ok && k < n; ++k) {
+      ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (ok && n == 2) ok = c >= 0xC2;  // no over-long forms
+    if (ok && n == 3) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // nor surrogates
+    }
+    if (ok && n == 4) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90) && c <= 0xF4;
+    }
+    if (ok) {
+      out.append(text, i, n);
+      i += n;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
 // `text` with its baseline at y.
-void Text(cairo_t* cr, const std::string& text, double x, double y, Align align = Align::kLeft) {
+void Text(cairo_t* cr, const std::string& raw, double x, double y, Align align = Align::kLeft) {
+  const std::string text = WellFormed(raw);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
   if (align == Align::kCentre) x -= extents.x_advance / 2;

@@ -80,11 +80,15 @@ void ReleaseFontCaches() {
 double PaperWidth(Paper paper) { return paper == Paper::kA4 ? 595.276 : 612; }
 double PaperHeight(Paper paper) { return paper == Paper::kA4 ? 841.89 : 792; }
 
-PdfDocument::PdfDocument(Paper paper) : paper_(paper) {
+PdfDocument::PdfDocument(Paper paper, const std::string& creation_date) : paper_(paper) {
   surface_ =
       cairo_pdf_surface_create_for_stream(&Append, &bytes_, PaperWidth(paper), PaperHeight(paper));
   Check(cairo_surface_status(surface_), "PDF");
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "gavrol-batch");
+  if (!creation_date.empty()) {
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE,
+                                   creation_date.c_str());
+  }
 }
 
 PdfDocument::~PdfDocument() {

@@ -29,7 +29,10 @@ double PaperHeight(Paper paper);
 // A PDF of pages of one paper size.
 class PdfDocument {
  public:
-  explicit PdfDocument(Paper paper);
+  // `creation_date` (ISO 8601, "2025-01-01T00:00:00Z"), when given, is the
+  // date the document names instead of the clock's, so that a rerun with
+  // the same date gives the same bytes.
+  explicit PdfDocument(Paper paper, const std::string& creation_date = {});
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;

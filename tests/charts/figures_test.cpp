@@ -72,6 +72,15 @@ TEST(ProfilePictureTest, TheSvgCurveIsTheProfile) {
               }));
 }
 
+TEST(ProfilePictureTest, TextThatIsNotUtf8IsDrawnNotRefused) {
+  // A name in another character set (Latin-1 "Müller"), and a lone lead byte.
+  charts::WeekProfile week = Week();
+  week.title = "Client M\xFCller \xE2";
+  EXPECT_NO_THROW(charts::SvgBytes(1200, 600, [&](cairo_t* cr) {
+    charts::DrawProfile(cr, week, kArea);
+  }));
+}
+
 TEST(ProfilePictureTest, TheScaleKeepsBothReferenceLinesAndTheHighestValue) {
   charts::WeekProfile week = Week();
   EXPECT_EQ(charts::LayOutProfile(week, kArea).y_max, 120);  // 100 at least, 5 % headroom
