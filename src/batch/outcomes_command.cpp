@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,7 +57,7 @@ constexpr ColumnSpec kFixedColumns[] = {
 // The drink columns, reported in each drink definition asked for.
 enum class DrinkColumn { kDdd, kMeanDay, kMeanWeek, kMaxDay, kWeekday, kWeekend };
 
-std::vector<std::string> SplitList(const std::string &text) {
+std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;
   std::size_t begin = 0;
   while (begin <= text.size()) {
@@ -71,17 +73,22 @@ std::vector<std::string> SplitList(const std::string &text) {
 }
 
 std::string Lower(std::string text) {
-  for (char &c : text) {
+  for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
 }
 
-const DrinkDefinition &Definition(const std::string &name, const char *option) {
-  const DrinkDefinition *d = outcomes::FindDrinkDefinition(name);
+const DrinkDefinition& Definition(const std::string& name, const char* option) {
+  const DrinkDefinition* d = outcomes::FindDrinkDefinition(name);
+  // No two names differ only in case, so "us14" or "G" can mean one only;
+  // the columns carry the table's own spelling.
+  for (const DrinkDefinition& known : outcomes::DrinkDefinitions()) {
+    if (d == nullptr && Lower(known.name) == Lower(name)) d = &known;
+  }
   if (d == nullptr) {
     std::string names;
-    for (const DrinkDefinition &known : outcomes::DrinkDefinitions()) {
+    for (const DrinkDefinition& known : outcomes::DrinkDefinitions()) {
       names += (names.empty() ? "" : ", ") + known.name;
     }
     throw BadOption{std::string(option) + ": \"" + name +
@@ -91,24 +98,27 @@ const DrinkDefinition &Definition(const std::string &name, const char *option) {
 }
 
 // Up to 6 decimals, no exponent, no trailing zeros.
-void AddNumber(std::string &line, double value) {
-  char text[64];
-  int n = std::snprintf(text, sizeof text, "%.6f", value);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) {
+void AddNumber(std::string& line, double value) {
+  // Fixed notation of the largest double takes 309 digits and the decimals.
+  char text[400];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  if (error != std::errc{} || !std::isfinite(value)) {
     AddField(line, "NA");
     return;
   }
+  std::size_t n = static_cast<std::size_t>(end - text);
   while (n > 0 && text[n - 1] == '0') --n;
   if (n > 0 && text[n - 1] == '.') --n;
-  std::string_view shown(text, static_cast<std::size_t>(n));
+  std::string_view shown(text, n);
   if (shown == "-0") shown = "0";
   AddField(line, shown);
 }
 
-void AddCount(std::string &line, std::size_t value) { AddField(line, std::to_string(value)); }
+void AddCount(std::string& line, std::size_t value) { AddField(line, std::to_string(value)); }
 
 template <typename T>
-void AddOptional(std::string &line, const std::optional<T> &value) {
+void AddOptional(std::string& line, const std::optional<T>& value) {
   if (!value) {
     AddField(line, "NA");
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -119,8 +129,8 @@ void AddOptional(std::string &line, const std::optional<T> &value) {
 }
 
 struct Settings {
-  const DrinkDefinition *input_unit = nullptr;
-  std::vector<const DrinkDefinition *> report_units;  // empty: the input unit, plain names
+  const DrinkDefinition* input_unit = nullptr;
+  std::vector<const DrinkDefinition*> report_units;  // empty: the input unit, plain names
   std::vector<double> missing_codes;
   bool missing_days_zero = false;
   outcomes::MeasureOptions measures;
@@ -132,27 +142,27 @@ struct Settings {
   bool keep_going = false;
 };
 
-double ParseNumberOption(const std::string &text, const char *option) {
+double ParseNumberOption(const std::string& text, const char* option) {
   auto value = ReadDecimal(text);
-  if (auto *problem = std::get_if<FieldProblem>(&value)) {
+  if (auto* problem = std::get_if<FieldProblem>(&value)) {
     throw BadOption{std::string(option) + ": " + problem->reason};
   }
   return std::get<double>(value);
 }
 
-Settings MakeSettings(const OutcomesRequest &request) {
+Settings MakeSettings(const OutcomesRequest& request) {
   Settings s;
   s.input_unit = &Definition(request.input_unit, "--input-unit");
   if (!request.report_units.empty()) {
-    for (const std::string &name : SplitList(request.report_units)) {
-      const DrinkDefinition *d = &Definition(name, "--report-units");
+    for (const std::string& name : SplitList(request.report_units)) {
+      const DrinkDefinition* d = &Definition(name, "--report-units");
       if (std::find(s.report_units.begin(), s.report_units.end(), d) != s.report_units.end()) {
         throw BadOption{"--report-units: " + name + " is named twice"};
       }
       s.report_units.push_back(d);
     }
   }
-  for (const std::string &code : request.missing) {
+  for (const std::string& code : request.missing) {
     s.missing_codes.push_back(ParseNumberOption(code, "--missing"));
   }
   s.missing_days_zero = request.missing_days_zero;
@@ -206,21 +216,36 @@ Settings MakeSettings(const OutcomesRequest &request) {
     s.shards = *n;
   }
   if (!request.keep.empty()) {
-    for (const std::string &name : SplitList(request.keep)) {
+    for (const std::string& name : SplitList(request.keep)) {
       const std::string lower = Lower(name);
       const bool fixed = std::any_of(std::begin(kFixedColumns), std::end(kFixedColumns),
-                                     [&](const ColumnSpec &c) { return c.name == lower; });
+                                     [&](const ColumnSpec& c) { return c.name == lower; });
       if (name.empty() || fixed ||
           std::find(s.kept_lower.begin(), s.kept_lower.end(), lower) != s.kept_lower.end()) {
         throw BadOption{"--keep: \"" + name +
-                        "\" cannot be kept (empty, named twice, or a column "
-                        "the command reads)"};
+                        "\" cannot be kept (empty, named twice, or a column the command reads)"};
       }
       s.kept.push_back(name);
       s.kept_lower.push_back(lower);
     }
   }
   s.keep_going = request.keep_going;
+  // Each table is made as a new file beside its name and renamed into place:
+  // two tables of one name would write over each other's new file. A device
+  // (/dev/null) is written in place and may take them all.
+  const std::string* named[] = {&request.output, &request.blocks, &request.change};
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(*named[i], error);
+    const bool device = !error && std::filesystem::exists(status) &&
+                        !std::filesystem::is_regular_file(status);
+    for (std::size_t j = i + 1; j < std::size(named); ++j) {
+      if (!named[i]->empty() && !device && *named[i] == *named[j]) {
+        throw BadOption{"the tables -o, --blocks and --change need a file each; " + *named[i] +
+                        " is named twice"};
+      }
+    }
+  }
   return s;
 }
 
@@ -243,11 +268,11 @@ struct Visit {
 
 class OutcomesScorer : public ClientScorer {
  public:
-  OutcomesScorer(const Settings &settings, TableOutput &table, TableOutput *blocks,
-                 TableOutput *change, OutcomesAnalysis *analysis = nullptr)
+  OutcomesScorer(const Settings& settings, TableOutput& table, TableOutput* blocks,
+                 TableOutput* change, OutcomesAnalysis* analysis = nullptr)
       : s_(settings), table_(table), blocks_(blocks), change_(change), analysis_(analysis) {
     columns_.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
-    for (const std::string &name : s_.kept_lower) columns_.push_back({name, true});
+    for (const std::string& name : s_.kept_lower) columns_.push_back({name, true});
   }
 
   std::string HeaderLine(bool with_block) const {
@@ -259,10 +284,8 @@ class OutcomesScorer : public ClientScorer {
     AddDrinkNames(line, "mean_drinks_day");
     AddDrinkNames(line, "mean_drinks_week");
     AddDrinkNames(line, "max_drinks_day");
-    line +=
-        ",grams_total,grams_per_day,who_level,abstinent_run_max,days_to_"
-        "first_drink,"
-        "days_to_first_heavy,continuous_abstinence";
+    line += ",grams_total,grams_per_day,who_level,abstinent_run_max";
+    line += ",days_to_first_drink,days_to_first_heavy,continuous_abstinence";
     AddDrinkNames(line, "weekday_drinks_per_day");
     AddDrinkNames(line, "weekend_drinks_per_day");
     line += ",no_heavy_days,insufficient,warnings";
@@ -271,17 +294,16 @@ class OutcomesScorer : public ClientScorer {
   }
 
   std::string ChangeHeaderLine() const {
-    std::string line =
-        "client_id,visit,who_level_change,two_level_reduction,"
-        "pda_change,phdd_change,ddd_change";
-    for (const DrinkDefinition *unit : s_.report_units) line += ",ddd_change_" + unit->name;
+    std::string line = "client_id,visit,who_level_change,two_level_reduction";
+    line += ",pda_change,phdd_change,ddd_change";
+    for (const DrinkDefinition* unit : s_.report_units) line += ",ddd_change_" + unit->name;
     AddKeptNames(line);
     return line + "\r\n";
   }
 
   std::span<const ColumnSpec> Columns() const override { return columns_; }
 
-  void Begin(const ClientRow &row) override {
+  void Begin(const ClientRow& row) override {
     const std::string_view id_text = row.Field(kClientId);
     skipped_ = s_.shards > 1 && outcomes::ShardOf(id_text, s_.shards) != s_.shard;
     if (skipped_) return;
@@ -295,7 +317,7 @@ class OutcomesScorer : public ClientScorer {
     TakeRow(row);
   }
 
-  void Add(const ClientRow &row) override {
+  void Add(const ClientRow& row) override {
     if (skipped_) return;
     TakeRow(row);
   }
@@ -308,7 +330,7 @@ class OutcomesScorer : public ClientScorer {
     std::string lines, block_lines, change_lines;
     bool insufficient = false;
     for (std::size_t v = 0; v < visit_count_; ++v) {
-      Visit &visit = visits_[v];
+      Visit& visit = visits_[v];
       BuildSeries(visit);
       outcomes::ComputeMeasures(outcomes::WholePeriod(visit.series), s_.measures, visit.measures);
       insufficient = insufficient || visit.measures.insufficient;
@@ -357,20 +379,20 @@ class OutcomesScorer : public ClientScorer {
   std::size_t warnings() const { return warnings_; }
 
  private:
-  void AddDrinkNames(std::string &line, const char *name) const {
+  void AddDrinkNames(std::string& line, const char* name) const {
     if (s_.report_units.empty()) {
       line += std::string(",") + name;
       return;
     }
-    for (const DrinkDefinition *unit : s_.report_units)
+    for (const DrinkDefinition* unit : s_.report_units)
       line += "," + std::string(name) + "_" + unit->name;
   }
 
-  void AddKeptNames(std::string &line) const {
-    for (const std::string &name : s_.kept) AddField(line, CsvField(name));
+  void AddKeptNames(std::string& line) const {
+    for (const std::string& name : s_.kept) AddField(line, CsvField(name));
   }
 
-  Visit &FindVisit(std::string_view name) {
+  Visit& FindVisit(std::string_view name) {
     if (last_visit_ < visit_count_ && visits_[last_visit_].name == name)
       return visits_[last_visit_];
     for (std::size_t v = 0; v < visit_count_; ++v) {
@@ -380,7 +402,7 @@ class OutcomesScorer : public ClientScorer {
       }
     }
     if (visit_count_ == visits_.size()) visits_.emplace_back();
-    Visit &visit = visits_[visit_count_];
+    Visit& visit = visits_[visit_count_];
     last_visit_ = visit_count_++;
     visit.name.assign(name);
     visit.rows.clear();
@@ -394,7 +416,7 @@ class OutcomesScorer : public ClientScorer {
 
   // A value of a client-visit given on any of its rows: the same wherever
   // it is given again.
-  void SameOnEveryRow(std::string &held, std::string_view text, const char *column) {
+  void SameOnEveryRow(std::string& held, std::string_view text, const char* column) {
     if (text.empty() || text == held) return;
     if (held.empty()) {
       held.assign(text);
@@ -404,8 +426,8 @@ class OutcomesScorer : public ClientScorer {
                   " on an earlier row"};
   }
 
-  std::optional<DayNumber> PeriodDate(std::string &held, std::string_view text,
-                                      std::optional<DayNumber> &value, const char *column) {
+  std::optional<DayNumber> PeriodDate(std::string& held, std::string_view text,
+                                      std::optional<DayNumber>& value, const char* column) {
     if (text.empty() || text == held) return value;
     const DayNumber day = Take(ReadStudyDate(text, s_.dates), column);
     if (value && *value != day) {
@@ -417,7 +439,7 @@ class OutcomesScorer : public ClientScorer {
     return value;
   }
 
-  void TakeRow(const ClientRow &row) {
+  void TakeRow(const ClientRow& row) {
     if (row.Has(kSex)) {
       const std::string_view sex_text = row.Field(kSex);
       if (!sex_text.empty() && sex_text != sex_text_) {
@@ -430,7 +452,7 @@ class OutcomesScorer : public ClientScorer {
         sex_text_.assign(sex_text);
       }
     }
-    Visit &visit = FindVisit(has_visit_column_ ? row.Field(visit_column_) : std::string_view{});
+    Visit& visit = FindVisit(has_visit_column_ ? row.Field(visit_column_) : std::string_view{});
     PeriodDate(visit.start_text, row.Field(kPeriodStart), visit.start, "period_start");
     PeriodDate(visit.end_text, row.Field(kPeriodEnd), visit.end, "period_end");
     for (std::size_t k = 0; k < s_.kept.size(); ++k) {
@@ -445,21 +467,20 @@ class OutcomesScorer : public ClientScorer {
     if (visit.rows.size() >= outcomes::kMaxPeriodDays) {
       throw Refusal{"visit " + Shown(visit.name) + " has more than " +
                     std::to_string(outcomes::kMaxPeriodDays) +
-                    " rows: its period is longer than two years or a date is "
-                    "given twice"};
+                    " rows: its period is longer than two years or a date is given twice"};
     }
     const double grams =
         amount.missing ? outcomes::kMissingDay : amount.value * s_.input_unit->grams;
     visit.rows.push_back({day, grams, row.line()});
   }
 
-  static std::string Shown(const std::string &visit) {
+  static std::string Shown(const std::string& visit) {
     return visit.empty() ? std::string("(none)") : "\"" + visit + "\"";
   }
 
-  void BuildSeries(Visit &visit) {
+  void BuildSeries(Visit& visit) {
     DayNumber first = visit.rows.front().day, last = first;
-    for (const DayRow &r : visit.rows) {
+    for (const DayRow& r : visit.rows) {
       first = std::min(first, r.day);
       last = std::max(last, r.day);
     }
@@ -476,7 +497,7 @@ class OutcomesScorer : public ClientScorer {
                     outcomes::FormatIsoDate(end) + " is " + std::to_string(days) +
                     " days; a period has at most " + std::to_string(outcomes::kMaxPeriodDays)};
     }
-    DaySeries &series = visit.series;
+    DaySeries& series = visit.series;
     series.Clear();
     series.client_id = id_;
     series.visit = visit.name;
@@ -484,7 +505,7 @@ class OutcomesScorer : public ClientScorer {
     series.start = start;
     series.grams.assign(days, s_.missing_days_zero ? 0.0 : outcomes::kMissingDay);
     line_of_.assign(days, 0);
-    for (const DayRow &r : visit.rows) {
+    for (const DayRow& r : visit.rows) {
       if (r.day < start || r.day > end) {
         throw Refusal{where + "date: " + outcomes::FormatIsoDate(r.day) + " (line " +
                       std::to_string(r.line) + ") lies outside the period from " +
@@ -501,19 +522,19 @@ class OutcomesScorer : public ClientScorer {
     }
   }
 
-  void AddDrinks(std::string &line, const std::optional<double> &grams, double times = 1.0) const {
+  void AddDrinks(std::string& line, const std::optional<double>& grams, double times = 1.0) const {
     if (s_.report_units.empty()) {
       AddOptional(line, grams ? std::optional<double>(times * (*grams / s_.input_unit->grams))
                               : std::nullopt);
       return;
     }
-    for (const DrinkDefinition *unit : s_.report_units) {
+    for (const DrinkDefinition* unit : s_.report_units) {
       AddOptional(line,
                   grams ? std::optional<double>(times * (*grams / unit->grams)) : std::nullopt);
     }
   }
 
-  std::string Line(const Visit &visit, const OutcomeMeasures &m, std::size_t block) const {
+  std::string Line(const Visit& visit, const OutcomeMeasures& m, std::size_t block) const {
     std::string line = CsvField(id_);
     AddField(line, CsvField(visit.name));
     if (block != 0) AddCount(line, block);
@@ -545,11 +566,11 @@ class OutcomesScorer : public ClientScorer {
                   outcomes::FormatIsoDate(day);
     }
     AddField(line, CsvField(warnings));
-    for (const std::string &kept : visit.kept) AddField(line, CsvField(kept));
+    for (const std::string& kept : visit.kept) AddField(line, CsvField(kept));
     return line + "\r\n";
   }
 
-  std::string ChangeLine(const Visit &first, const Visit &later) const {
+  std::string ChangeLine(const Visit& first, const Visit& later) const {
     const outcomes::ChangeScores c = outcomes::CompareVisits(first.measures, later.measures);
     std::string line = CsvField(id_);
     AddField(line, CsvField(later.name));
@@ -557,20 +578,20 @@ class OutcomesScorer : public ClientScorer {
     AddOptional(line, c.two_level_reduction);
     AddOptional(line, c.pda_change);
     AddOptional(line, c.phdd_change);
-    const auto in = [&](const DrinkDefinition *unit) {
+    const auto in = [&](const DrinkDefinition* unit) {
       return c.ddd_g_change ? std::optional<double>(*c.ddd_g_change / unit->grams) : std::nullopt;
     };
     AddOptional(line, in(s_.input_unit));
-    for (const DrinkDefinition *unit : s_.report_units) AddOptional(line, in(unit));
-    for (const std::string &kept : later.kept) AddField(line, CsvField(kept));
+    for (const DrinkDefinition* unit : s_.report_units) AddOptional(line, in(unit));
+    for (const std::string& kept : later.kept) AddField(line, CsvField(kept));
     return line + "\r\n";
   }
 
-  const Settings &s_;
-  TableOutput &table_;
-  TableOutput *blocks_;
-  TableOutput *change_;
-  OutcomesAnalysis *analysis_;
+  const Settings& s_;
+  TableOutput& table_;
+  TableOutput* blocks_;
+  TableOutput* change_;
+  OutcomesAnalysis* analysis_;
   std::vector<ColumnSpec> columns_;
 
   // The client in hand; its visits' storage is kept for the next client.
@@ -592,18 +613,18 @@ class OutcomesScorer : public ClientScorer {
   std::size_t warnings_ = 0;
 };
 
-void Say(std::ostream &err, const std::string &message) {
+void Say(std::ostream& err, const std::string& message) {
   err << "gavrol-batch: " << message << '\n';
 }
 
-std::string Plural(long n, const char *one, const char *many) {
+std::string Plural(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // What the codebook says the run computed with.
-exporting::Provenance OutcomesProvenance(const Settings &settings) {
+exporting::Provenance OutcomesProvenance(const Settings& settings) {
   std::string units;
-  for (const DrinkDefinition *unit : settings.report_units) {
+  for (const DrinkDefinition* unit : settings.report_units) {
     units += (units.empty() ? "" : "; ") + unit->name + ": " + unit->description;
   }
   std::string codes;
@@ -624,10 +645,10 @@ exporting::Provenance OutcomesProvenance(const Settings &settings) {
   };
 }
 
-int Score(const OutcomesRequest &request, const Settings &settings, std::ostream &out,
-          std::ostream &err, ClientPages *pages, const std::string &command_line) {
+int Score(const OutcomesRequest& request, const Settings& settings, std::ostream& out,
+          std::ostream& err, ClientPages* pages, const std::string& command_line) {
   CsvInput input(request.input);
-  const AnalysisOptions &analysis = request.analysis;
+  const AnalysisOptions& analysis = request.analysis;
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   // The table is written as CSV; another format, or none for a report, is
   // made from that CSV once the run has ended well.
@@ -715,7 +736,7 @@ int Score(const OutcomesRequest &request, const Settings &settings, std::ostream
                         std::to_string(refused) + " refused";
   if (refused > 0) {
     std::string ids;
-    for (const std::string &id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
+    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
     summary += " (" + ids + ")";
   }
   summary +=
@@ -728,15 +749,14 @@ int Score(const OutcomesRequest &request, const Settings &settings, std::ostream
 
 }  // namespace
 
-CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
-  CLI::App *command = app.add_subcommand("outcomes",
-                                         "The standard outcome measures per client and visit over "
-                                         "known days (missing days allowed), "
-                                         "in any drink definition");
+CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
+  CLI::App* command =
+      app.add_subcommand("outcomes",
+                         "The standard outcome measures per client and visit over known days "
+                         "(missing days allowed), in any drink definition");
   command
       ->add_option("input", request.input,
-                   "one row per client-day: client_id, date, drinks [, visit, "
-                   "sex, period_start, "
+                   "one row per client-day: client_id, date, drinks [, visit, sex, period_start, "
                    "period_end, kept columns]")
       ->required()
       ->type_name("FILE");
@@ -746,29 +766,25 @@ CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
       ->type_name("FILE");
   command
       ->add_option("--input-unit", request.input_unit,
-                   "the drink definition of the drinks column: US14 UK8 AU10 "
-                   "NZ10 CA WHO10 g ml "
+                   "the drink definition of the drinks column: US14 UK8 AU10 NZ10 CA WHO10 g ml "
                    "legacy_A legacy_B legacy_U legacy_C legacy_I ...")
       ->required()
       ->type_name("UNIT");
   command
       ->add_option("--report-units", request.report_units,
-                   "report the drink columns in these definitions, side by "
-                   "side (NAME_UNIT)")
+                   "report the drink columns in these definitions, side by side (NAME_UNIT)")
       ->type_name("U1,U2...");
   command
       ->add_option("--missing", request.missing,
-                   "a drinks value that means a missing day (as well as empty "
-                   "and NA); repeatable")
+                   "a drinks value that means a missing day (as well as empty and NA); repeatable")
       ->type_name("CODE")
       ->allow_extra_args(false);
   command->add_flag("--missing-days-zero", request.missing_days_zero,
                     "count a day of the period without a row as 0 drinks, not missing");
   command
-      ->add_option("--max-missing", request.max_missing,
-                   "mark a client-visit insufficient above N missing days (a "
-                   "fraction when below "
-                   "1)")
+      ->add_option(
+          "--max-missing", request.max_missing,
+          "mark a client-visit insufficient above N missing days (a fraction when below 1)")
       ->type_name("N");
   command->add_option("--blocks", request.blocks, "also write the measures of each 30-day block")
       ->type_name("FILE");
@@ -780,47 +796,42 @@ CLI::App *AddOutcomesCommand(CLI::App &app, OutcomesRequest &request) {
       ->type_name("COLS");
   command
       ->add_option("--heavy-f-g", request.heavy_f_g,
-                   "grams of ethanol that make a heavy drinking day for a "
-                   "woman (default 56)")
+                   "grams of ethanol that make a heavy drinking day for a woman (default 56)")
       ->type_name("G");
   command
       ->add_option("--heavy-m-g", request.heavy_m_g,
-                   "grams of ethanol that make a heavy drinking day for a man "
-                   "(default 70)")
+                   "grams of ethanol that make a heavy drinking day for a man (default 70)")
       ->type_name("G");
   command
       ->add_option("--date-format", request.date_format,
-                   "how d/m/y dates are read: iso, mdy or dmy (yyyy-mm-dd is "
-                   "always read)")
+                   "how d/m/y dates are read: iso, mdy or dmy (yyyy-mm-dd is always read)")
       ->check(CLI::IsMember({"iso", "mdy", "dmy"}, CLI::ignore_case))
       ->type_name("FORMAT");
   command
       ->add_option("--shard", request.shard,
-                   "score only the clients of shard K of N (1 + FNV-1a 64 of "
-                   "the ID mod N = K)")
+                   "score only the clients of shard K of N (1 + FNV-1a 64 of the ID mod N = K)")
       ->type_name("K/N");
   AddAnalysisOptions(*command, request.analysis);
   command->add_flag("--keep-going", request.keep_going,
-                    "score the valid clients and list the refused ones, "
-                    "instead of stopping at the "
+                    "score the valid clients and list the refused ones, instead of stopping at the "
                     "first bad input");
   return command;
 }
 
-int RunOutcomes(const OutcomesRequest &request, std::ostream &out, std::ostream &err,
-                ClientPages *pages, const std::string &command_line) {
+int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err,
+                ClientPages* pages, const std::string& command_line) {
   Settings settings;
   try {
     settings = MakeSettings(request);
-  } catch (const BadOption &bad) {
+  } catch (const BadOption& bad) {
     Say(err, "outcomes: " + bad.reason);
     return kUsageError;
   }
   try {
     return Score(request, settings, out, err, pages, command_line);
-  } catch (const InputFileError &e) {
+  } catch (const InputFileError& e) {
     Say(err, e.what());
-  } catch (const OutputError &e) {
+  } catch (const OutputError& e) {
     Say(err, e.what());
   }
   return kUsageError;

@@ -39,7 +39,7 @@ bool SplitDate(std::string_view text, std::string_view parts[3]) {
   return true;
 }
 
-const char *FormatName(DateFormat format) {
+const char* FormatName(DateFormat format) {
   switch (format) {
     case DateFormat::kIso:
       return "iso (yyyy-mm-dd)";
@@ -55,18 +55,17 @@ const char *FormatName(DateFormat format) {
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2199;
 
-bool Usable(const CivilDate &date) {
+bool Usable(const CivilDate& date) {
   return date.year >= kFirstYear && date.year <= kLastYear && outcomes::IsValidDate(date);
 }
 
 }  // namespace
 
-FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading &reading) {
+FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading& reading) {
   std::string_view parts[3];
   if (!SplitDate(text, parts)) {
     return FieldProblem{Quoted(text) +
-                        " is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with "
-                        "--date-format)"};
+                        " is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"};
   }
   const std::string assumed = std::string("the format ") + (reading.given ? "given" : "assumed") +
                               ", " + FormatName(reading.format);
@@ -111,7 +110,7 @@ FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading &r
 
 FieldResult<outcomes::Sex> ReadSex(std::string_view text) {
   std::string lower(text);
-  for (char &c : lower) {
+  for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   if (lower.empty()) return outcomes::Sex::kUnknown;
@@ -186,12 +185,12 @@ FieldResult<std::string> ReadClientId(std::string_view text) {
   return std::string(text);
 }
 
-FieldResult<Amount> ReadAmount(std::string_view text, const std::vector<double> &missing_codes) {
+FieldResult<Amount> ReadAmount(std::string_view text, const std::vector<double>& missing_codes) {
   if (text.empty() || text == "NA" || text == "na" || text == "Na" || text == "nA") {
     return Amount{true, 0};
   }
   auto number = ReadDecimal(text);
-  if (auto *problem = std::get_if<FieldProblem>(&number)) return *problem;
+  if (auto* problem = std::get_if<FieldProblem>(&number)) return *problem;
   const double value = std::get<double>(number);
   if (std::find(missing_codes.begin(), missing_codes.end(), value) != missing_codes.end()) {
     return Amount{true, 0};

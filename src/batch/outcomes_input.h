@@ -22,7 +22,7 @@ struct DateReading {
 // yyyy-mm-dd (or yyyy/mm/dd) in any format; m/d/yyyy under mdy and d/m/yyyy
 // under dmy, with "/", "-" or "." between. A d/m or m/d date under iso is
 // refused, naming the format assumed, since either reading could be meant.
-FieldResult<outcomes::DayNumber> ReadStudyDate(std::string_view text, const DateReading &reading);
+FieldResult<outcomes::DayNumber> ReadStudyDate(std::string_view text, const DateReading& reading);
 
 // m, f, male or female in any case; empty is unknown.
 FieldResult<outcomes::Sex> ReadSex(std::string_view text);
@@ -40,6 +40,6 @@ struct Amount {
   bool missing = false;
   double value = 0;
 };
-FieldResult<Amount> ReadAmount(std::string_view text, const std::vector<double> &missing_codes);
+FieldResult<Amount> ReadAmount(std::string_view text, const std::vector<double>& missing_codes);
 
 }  // namespace gavrol::batch

@@ -8,7 +8,7 @@ namespace gavrol::outcomes {
 // Civil dates to day numbers by eras of 400 years (146097 days), in which the
 // Gregorian calendar repeats exactly; years start in March so that the leap
 // day falls at the end of a year.
-DayNumber DaysFromCivil(const CivilDate &date) {
+DayNumber DaysFromCivil(const CivilDate& date) {
   const int y = date.year - (date.month <= 2 ? 1 : 0);
   const int era = (y >= 0 ? y : y - 399) / 400;
   const int yoe = y - era * 400;                                            // [0, 399]
@@ -30,7 +30,7 @@ CivilDate CivilFromDays(DayNumber days) {
   return {yoe + era * 400 + (m <= 2 ? 1 : 0), static_cast<unsigned>(m), static_cast<unsigned>(d)};
 }
 
-bool IsValidDate(const CivilDate &date) {
+bool IsValidDate(const CivilDate& date) {
   if (date.month < 1 || date.month > 12 || date.day < 1) return false;
   static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
@@ -51,7 +51,7 @@ std::string FormatIsoDate(DayNumber days) {
   return text;
 }
 
-DayView Stretch(const DaySeries &s, std::size_t first, std::size_t count) {
+DayView Stretch(const DaySeries& s, std::size_t first, std::size_t count) {
   if (first >= s.grams.size())
     return {s.day(s.grams.size()), s.grams.data() + s.grams.size(), 0, s.sex};
   count = std::min(count, s.grams.size() - first);

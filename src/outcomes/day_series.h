@@ -23,10 +23,10 @@ struct CivilDate {
   unsigned day = 1;    // 1-31
 };
 
-DayNumber DaysFromCivil(const CivilDate &date);
+DayNumber DaysFromCivil(const CivilDate& date);
 CivilDate CivilFromDays(DayNumber days);
 // True when the date exists (month 1-12, day within its month).
-bool IsValidDate(const CivilDate &date);
+bool IsValidDate(const CivilDate& date);
 // 0 Sunday, 1 Monday, ... 5 Friday, 6 Saturday.
 int Weekday(DayNumber days);
 // Friday and Saturday: the nights on which drinking studies count a weekend.
@@ -69,15 +69,15 @@ struct DaySeries {
 // period): the measures are computed over views.
 struct DayView {
   DayNumber start = 0;
-  const double *grams = nullptr;
+  const double* grams = nullptr;
   std::size_t days = 0;
   Sex sex = Sex::kUnknown;
 };
 
-inline DayView WholePeriod(const DaySeries &s) {
+inline DayView WholePeriod(const DaySeries& s) {
   return {s.start, s.grams.data(), s.grams.size(), s.sex};
 }
 // Days [first, first + count) of the series; count is cut at the period's end.
-DayView Stretch(const DaySeries &s, std::size_t first, std::size_t count);
+DayView Stretch(const DaySeries& s, std::size_t first, std::size_t count);
 
 }  // namespace gavrol::outcomes

@@ -39,48 +39,39 @@ std::vector<DrinkDefinition> BuildTable() {
       // Factors as the screens hold them (1.167f, 1.467f, 1.0f,
       // 0.867f, 14.787f).
       {"legacy_A", LegacyGrams(1.167f),
-       "Gavrol screens' Australian unit, 1.167 per US standard drink (about "
-       "9.997 g)",
-       'A'},
+       "Gavrol screens' Australian unit, 1.167 per US standard drink (about 9.997 g)", 'A'},
       {"legacy_B", LegacyGrams(1.467f),
-       "Gavrol screens' British unit, 1.467 per US standard drink (about 7.953 "
-       "g)",
-       'B'},
+       "Gavrol screens' British unit, 1.467 per US standard drink (about 7.953 g)", 'B'},
       {"legacy_U", LegacyGrams(1.0f),
-       "Gavrol screens' United States unit, 0.5 US fl oz of ethanol (about "
-       "11.667 g)",
-       'U'},
+       "Gavrol screens' United States unit, 0.5 US fl oz of ethanol (about 11.667 g)", 'U'},
       {"legacy_C", LegacyGrams(0.867f),
-       "Gavrol screens' Canadian unit, 0.867 per US standard drink (about "
-       "13.456 g)",
-       'C'},
+       "Gavrol screens' Canadian unit, 0.867 per US standard drink (about 13.456 g)", 'C'},
       {"legacy_I", LegacyGrams(14.787f),
-       "Gavrol screens' International unit, millilitres: 14.787 per US "
-       "standard drink "
-       "(about 0.789 g)",
+       "Gavrol screens' International unit, millilitres: 14.787 per US standard drink (about 0.789 "
+       "g)",
        'I'},
   };
 }
 
 }  // namespace
 
-const std::vector<DrinkDefinition> &DrinkDefinitions() {
+const std::vector<DrinkDefinition>& DrinkDefinitions() {
   static const std::vector<DrinkDefinition> table = BuildTable();
   return table;
 }
 
-const DrinkDefinition *FindDrinkDefinition(std::string_view name) {
-  const auto &table = DrinkDefinitions();
+const DrinkDefinition* FindDrinkDefinition(std::string_view name) {
+  const auto& table = DrinkDefinitions();
   const auto it = std::find_if(table.begin(), table.end(),
-                               [&](const DrinkDefinition &d) { return d.name == name; });
+                               [&](const DrinkDefinition& d) { return d.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
-const DrinkDefinition *FindLegacyDrinkDefinition(char code) {
+const DrinkDefinition* FindLegacyDrinkDefinition(char code) {
   if (code == 0) return nullptr;
-  const auto &table = DrinkDefinitions();
+  const auto& table = DrinkDefinitions();
   const auto it = std::find_if(table.begin(), table.end(),
-                               [&](const DrinkDefinition &d) { return d.legacy_code == code; });
+                               [&](const DrinkDefinition& d) { return d.legacy_code == code; });
   return it == table.end() ? nullptr : &*it;
 }
 

@@ -21,15 +21,15 @@ struct DrinkDefinition {
 
 // The definition of that exact name (case-sensitive: "g" and "ml" are units),
 // or nullptr when there is none.
-const DrinkDefinition *FindDrinkDefinition(std::string_view name);
+const DrinkDefinition* FindDrinkDefinition(std::string_view name);
 
 // The whole table, in a stable order: today's national definitions, grams and
 // millilitres, then the screens' own definitions.
-const std::vector<DrinkDefinition> &DrinkDefinitions();
+const std::vector<DrinkDefinition>& DrinkDefinitions();
 
 // The screens' definition for a drink-unit code ('A', 'B', 'U', 'C', 'I'), or
 // nullptr for any other code.
-const DrinkDefinition *FindLegacyDrinkDefinition(char code);
+const DrinkDefinition* FindLegacyDrinkDefinition(char code);
 
 // Grams of ethanol in the screens' US standard drink: half a US fluid ounce
 // of ethanol (0.5 x 29.5735295625 ml x 0.789 g/ml, about 11.667 g).

@@ -39,12 +39,12 @@ std::optional<int> WhoRiskLevel(double grams_per_day, Sex sex) {
   return 4;
 }
 
-bool IsHeavyDay(double grams, Sex sex, const HeavyCutoffs &heavy) {
+bool IsHeavyDay(double grams, Sex sex, const HeavyCutoffs& heavy) {
   if (sex == Sex::kUnknown) return false;
   return AtLeast(grams, sex == Sex::kMale ? heavy.male_g : heavy.female_g);
 }
 
-void ComputeMeasures(const DayView &view, const MeasureOptions &options, OutcomeMeasures &out) {
+void ComputeMeasures(const DayView& view, const MeasureOptions& options, OutcomeMeasures& out) {
   out.period_start = view.start;
   out.period_end = view.start + static_cast<DayNumber>(view.days) - 1;
   out.days = view.days;
@@ -137,27 +137,27 @@ void ComputeMeasures(const DayView &view, const MeasureOptions &options, Outcome
   }
 }
 
-OutcomeMeasures ComputeMeasures(const DayView &view, const MeasureOptions &options) {
+OutcomeMeasures ComputeMeasures(const DayView& view, const MeasureOptions& options) {
   OutcomeMeasures out;
   ComputeMeasures(view, options, out);
   return out;
 }
 
-std::size_t BlockCount(const DaySeries &series, std::size_t block_days) {
+std::size_t BlockCount(const DaySeries& series, std::size_t block_days) {
   return (series.days() + block_days - 1) / block_days;
 }
 
 namespace {
 
 template <typename T>
-std::optional<T> Difference(const std::optional<T> &first, const std::optional<T> &later) {
+std::optional<T> Difference(const std::optional<T>& first, const std::optional<T>& later) {
   if (!first || !later) return std::nullopt;
   return *later - *first;
 }
 
 }  // namespace
 
-ChangeScores CompareVisits(const OutcomeMeasures &first, const OutcomeMeasures &later) {
+ChangeScores CompareVisits(const OutcomeMeasures& first, const OutcomeMeasures& later) {
   ChangeScores c;
   c.who_level_change = Difference(first.who_level, later.who_level);
   if (c.who_level_change) c.two_level_reduction = *c.who_level_change <= -2 ? 1 : 0;

@@ -69,14 +69,14 @@ struct OutcomeMeasures {
 std::optional<int> WhoRiskLevel(double grams_per_day, Sex sex);
 
 // True when `grams` reaches the heavy cut-off of `sex` (false without sex).
-bool IsHeavyDay(double grams, Sex sex, const HeavyCutoffs &heavy);
+bool IsHeavyDay(double grams, Sex sex, const HeavyCutoffs& heavy);
 
-void ComputeMeasures(const DayView &view, const MeasureOptions &options, OutcomeMeasures &out);
-OutcomeMeasures ComputeMeasures(const DayView &view, const MeasureOptions &options);
+void ComputeMeasures(const DayView& view, const MeasureOptions& options, OutcomeMeasures& out);
+OutcomeMeasures ComputeMeasures(const DayView& view, const MeasureOptions& options);
 
 // Consecutive blocks of `block_days` (the last may be shorter).
 inline constexpr std::size_t kBlockDays = 30;
-std::size_t BlockCount(const DaySeries &series, std::size_t block_days = kBlockDays);
+std::size_t BlockCount(const DaySeries& series, std::size_t block_days = kBlockDays);
 
 // A later visit against the client's first: later minus first, empty where
 // either value is.
@@ -87,6 +87,6 @@ struct ChangeScores {
   std::optional<double> phdd_change;
   std::optional<double> ddd_g_change;
 };
-ChangeScores CompareVisits(const OutcomeMeasures &first, const OutcomeMeasures &later);
+ChangeScores CompareVisits(const OutcomeMeasures& first, const OutcomeMeasures& later);
 
 }  // namespace gavrol::outcomes

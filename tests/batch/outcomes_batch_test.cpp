@@ -21,23 +21,15 @@ using testing::Study;
 // 2026-01-05; Wednesday 7th has no row, the 13th is NA, the 14th -99) and at
 // week 12 (two days), and a man with one day of 70 US drinks.
 constexpr char kTrial[] =
-    "client_id,visit,sex,date,drinks,site,notes\n"
-    "SITE01-0001,baseline,F,2026-01-05,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-06,2,A,\n"
-    "SITE01-0001,baseline,F,2026-01-08,4,A,\n"
-    "SITE01-0001,baseline,F,2026-01-09,5,A,\n"
-    "SITE01-0001,baseline,F,2026-01-10,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-11,0,A,\n"
-    "SITE01-0001,baseline,F,2026-01-12,1,A,called back\n"
-    "SITE01-0001,baseline,F,2026-01-13,NA,A,\n"
-    "SITE01-0001,baseline,f,2026-01-14,-99,A,\n"
-    "SITE01-0001,baseline,,2026-01-15,0,A,\n"
-    "SITE01-0001,baseline,female,2026-01-16,6,A,\n"
-    "SITE01-0001,baseline,F,2026-01-17,3,A,\n"
-    "SITE01-0001,baseline,F,2026-01-18,0,A,\n"
-    "SITE01-0001,week12,F,2026-04-01,0,A,\n"
-    "SITE01-0001,week12,F,2026-04-02,1,A,\n"
-    "\xC3\x89mile-02,,Male,2026-02-01,70,B,\n";
+    "client_id,visit,sex,date,drinks,site,notes\nSITE01-0001,baseline,F,2026-01-05,0,A,\nSITE01-"
+    "0001,baseline,F,2026-01-06,2,A,\nSITE01-0001,baseline,F,2026-01-08,4,A,\nSITE01-0001,baseline,"
+    "F,2026-01-09,5,A,\nSITE01-0001,baseline,F,2026-01-10,0,A,\nSITE01-0001,baseline,F,2026-01-11,"
+    "0,A,\nSITE01-0001,baseline,F,2026-01-12,1,A,called "
+    "back\nSITE01-0001,baseline,F,2026-01-13,NA,A,\nSITE01-0001,baseline,f,2026-01-14,-99,A,"
+    "\nSITE01-0001,baseline,,2026-01-15,0,A,\nSITE01-0001,baseline,female,2026-01-16,6,A,\nSITE01-"
+    "0001,baseline,F,2026-01-17,3,A,\nSITE01-0001,baseline,F,2026-01-18,0,A,\nSITE01-0001,week12,F,"
+    "2026-04-01,0,A,\nSITE01-0001,week12,F,2026-04-02,1,A,\n\xC3\x89mile-02,,Male,2026-02-01,70,B,"
+    "\n";
 
 TEST(OutcomesBatchTest, ATrialByHand) {
   Study study;
@@ -47,43 +39,35 @@ TEST(OutcomesBatchTest, ATrialByHand) {
                     "--missing", "-99.0", "--keep", "site", "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "gavrol-batch: " + input +
-                         ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other "
-                         "shards; 3 client-visits written; 1 plausibility warning\n");
+                         ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other shards; 3 "
+                         "client-visits written; 1 plausibility warning\n");
   const std::string out = study.Read("out.csv");
   ASSERT_EQ(Lines(out).size(), 4u);
-  EXPECT_EQ(Lines(out)[0],
-            "client_id,visit,period_start,period_end,days,known_"
-            "days,missing_days,pda,ddd,phdd,"
-            "mean_drinks_day,mean_drinks_week,max_drinks_day,"
-            "grams_total,grams_per_day,who_level,"
-            "abstinent_run_max,days_to_first_drink,days_to_"
-            "first_heavy,continuous_abstinence,"
-            "weekday_drinks_per_day,weekend_drinks_per_day,no_"
-            "heavy_days,insufficient,warnings,"
-            "site");
+  EXPECT_EQ(
+      Lines(out)[0],
+      "client_id,visit,period_start,period_end,days,known_days,missing_days,pda,ddd,phdd,mean_"
+      "drinks_day,mean_drinks_week,max_drinks_day,grams_total,grams_per_day,who_level,abstinent_"
+      "run_max,days_to_first_drink,days_to_first_heavy,continuous_abstinence,weekday_drinks_per_"
+      "day,weekend_drinks_per_day,no_heavy_days,insufficient,warnings,site");
   // Baseline: 11 known days, 5 abstinent; 21 drinks (294 g) on 6 days; heavy
   // (56 g for a woman) on 4, 5 and 6 drinks; Fri-Sat 5+0+6+3 over 4 days.
   EXPECT_EQ(Lines(out)[1],
-            "SITE01-0001,baseline,2026-01-05,2026-01-18,14,11,3,45.454545,3.5,"
-            "27.272727,"
-            "1.909091,13.363636,6,294,26.727273,2,2,1,3,0,1,3.5,0,0,,A");
+            "SITE01-0001,baseline,2026-01-05,2026-01-18,14,11,3,45.454545,3.5,27.272727,1.909091,"
+            "13.363636,6,294,26.727273,2,2,1,3,0,1,3.5,0,0,,A");
   // Week 12, Wednesday and Thursday: no weekend day, no heavy day.
   EXPECT_EQ(Lines(out)[2],
-            "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,"
-            "1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
+            "SITE01-0001,week12,2026-04-01,2026-04-02,2,2,0,50,1,0,0.5,3.5,1,14,7,1,1,1,NA,0,0.5,"
             "NA,1,0,,A");
   // 980 g in a day is beyond 840 g: warned about, and kept.
   EXPECT_EQ(Lines(out)[3],
-            "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,"
-            "100,70,490,70,980,980,4,0,0,0,0,70,"
+            "\xC3\x89mile-02,,2026-02-01,2026-02-01,1,1,0,0,70,100,70,490,70,980,980,4,0,0,0,0,70,"
             "NA,0,0,over 840 g on 2026-02-01,B");
 
   const std::string change = study.Read("change.csv");
   ASSERT_EQ(Lines(change).size(), 2u);
   EXPECT_EQ(Lines(change)[0],
-            "client_id,visit,who_level_change,two_level_"
-            "reduction,pda_change,phdd_change,"
-            "ddd_change,site");
+            "client_id,visit,who_level_change,two_level_reduction,pda_change,phdd_change,ddd_"
+            "change,site");
   EXPECT_EQ(Lines(change)[1], "SITE01-0001,week12,-1,0,4.545455,-27.272727,-2.5,A");
 }
 
@@ -95,16 +79,22 @@ TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
                                  "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string out = study.Read("out.csv");
-  EXPECT_THAT(Lines(out)[0], HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,"
-                                       "mean_drinks_day_UK8,"
-                                       "mean_drinks_day_g,mean_drinks_week_US14,"));
+  EXPECT_THAT(Lines(out)[0], HasSubstr(",pda,ddd_US14,ddd_UK8,ddd_g,phdd,mean_drinks_day_US14,mean_"
+                                       "drinks_day_UK8,mean_drinks_day_g,mean_drinks_week_US14,"));
   EXPECT_THAT(Lines(out)[0], HasSubstr(",weekend_drinks_per_day_g,no_heavy_days,"));
   EXPECT_EQ(Column(out, 1, "ddd_US14"), "3.5");
   EXPECT_EQ(Column(out, 1, "ddd_UK8"), "6.125");
   EXPECT_EQ(Column(out, 1, "ddd_g"), "49");
   EXPECT_EQ(Column(out, 1, "max_drinks_day_UK8"), "10.5");
-  EXPECT_EQ(Column(out, 1, "grams_total"),
-            "294");  // unit-free columns keep their names
+  // Unit-free columns keep their names.
+  EXPECT_EQ(Column(out, 1, "grams_total"), "294");
+  // Names in another case name the same definitions, and the columns the
+  // table's spelling.
+  const auto lower = RunBatchHere(
+      {"outcomes", input, "--input-unit", "us14", "--missing", "-99", "--report-units", "uk8,G"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(Column(lower.out, 1, "ddd_UK8"), "6.125");
+  EXPECT_EQ(Column(lower.out, 1, "ddd_g"), "49");
   const std::string change = study.Read("change.csv");
   EXPECT_EQ(Column(change, 1, "ddd_change"), "-2.5");  // the input unit
   EXPECT_EQ(Column(change, 1, "ddd_change_UK8"), "-4.375");
@@ -113,9 +103,9 @@ TEST(OutcomesBatchTest, ReportUnitsSideBySide) {
 // One day of each definition: the grams the input unit means.
 TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
   struct Case {
-    const char *unit;
-    const char *drinks;
-    const char *grams;
+    const char* unit;
+    const char* drinks;
+    const char* grams;
   };
   const Case cases[] = {
       {"US14", "2", "28"},
@@ -136,7 +126,7 @@ TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
   };
   Study study;
   const std::string input = study.File("days.csv");
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     study.Write("days.csv", std::string("client_id,date,drinks\nC1,2026-05-01,") + c.drinks + "\n");
     const auto run = RunBatchHere({"outcomes", input, "--input-unit", c.unit});
@@ -150,10 +140,10 @@ TEST(OutcomesBatchTest, EveryInputUnitInGrams) {
 // one client a case, a day each.
 TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
   struct Case {
-    const char *sex;
-    const char *grams;
-    const char *phdd;
-    const char *who;
+    const char* sex;
+    const char* grams;
+    const char* phdd;
+    const char* who;
   };
   const Case cases[] = {
       {"F", "20", "0", "1"},   {"F", "20.000001", "0", "2"}, {"F", "55.999999", "0", "3"},
@@ -187,14 +177,11 @@ TEST(OutcomesBatchTest, HeavyCutOffsAndWhoLevelsAtTheirEdges) {
 TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   Study study;
   // Ten days from 2026-06-01 with rows on days 1, 2, 5 and 10; day 2 is NA.
-  const std::string input = study.Write("days.csv",
-                                        "client_id,sex,date,drinks,period_start,period_end\n"
-                                        "P1,M,2026-06-01,0,2026-06-01,2026-06-10\n"
-                                        "P1,M,2026-06-02,NA,,\n"
-                                        "P1,M,2026-06-05,5,,\n"
-                                        "P1,M,2026-06-10,0,,\n"
-                                        "P2,F,2026-06-01,1,2026-06-01,2026-06-03\n"
-                                        "P2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
+  const std::string input = study.Write(
+      "days.csv",
+      "client_id,sex,date,drinks,period_start,period_end\nP1,M,2026-06-01,0,2026-06-01,2026-06-"
+      "10\nP1,M,2026-06-02,NA,,\nP1,M,2026-06-05,5,,\nP1,M,2026-06-10,0,,\nP2,F,2026-06-01,1,2026-"
+      "06-01,2026-06-03\nP2,F,2026-06-02,1,2026-06-01,2026-06-03\n");
   auto run = RunBatchHere({"outcomes", input, "--input-unit", "US14"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "days"), "10");
@@ -214,10 +201,10 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
   EXPECT_EQ(Column(run.out, 1, "abstinent_run_max"), "5");
 
   struct Limit {
-    const char *max_missing;
-    const char *p1;
-    const char *p2;
-    const char *summary;
+    const char* max_missing;
+    const char* p1;
+    const char* p2;
+    const char* summary;
   };
   const Limit limits[] = {
       {"7", "0", "0", "2 clients scored, 0 insufficient"},
@@ -227,7 +214,7 @@ TEST(OutcomesBatchTest, MissingDaysZeroAndTheMissingLimit) {
       {"0.5", "1", "0", "1 client scored, 1 insufficient"},   // 1 of 3 is below half
       {"0.3", "1", "1", "0 clients scored, 2 insufficient"},
   };
-  for (const Limit &l : limits) {
+  for (const Limit& l : limits) {
     SCOPED_TRACE(l.max_missing);
     run = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--max-missing", l.max_missing});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -306,10 +293,8 @@ TEST(OutcomesBatchTest, ShardsShareTheClientsAndAddUp) {
 
 TEST(OutcomesBatchTest, DateFormatsAndInputConveniences) {
   Study study;
-  const std::string mdy = study.Write("mdy.csv",
-                                      "client_id,date,drinks,sex\n"
-                                      "D1,03/04/2026,1,MALE\n"
-                                      "D1,2026-03-05,0,\n");
+  const std::string mdy =
+      study.Write("mdy.csv", "client_id,date,drinks,sex\nD1,03/04/2026,1,MALE\nD1,2026-03-05,0,\n");
   auto run = RunBatchHere({"outcomes", mdy, "--input-unit", "US14", "--date-format", "mdy"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Column(run.out, 1, "period_start"), "2026-03-04");
@@ -334,23 +319,20 @@ TEST(OutcomesBatchTest, DateFormatsAndInputConveniences) {
 // before it reads anything.
 TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
   struct Case {
-    const char *rows;
-    const char *message;
+    const char* rows;
+    const char* message;
   };
   const std::string id65(65, 'x');
   const std::string too_long = "client_id,date,drinks\n" + id65 + ",2026-01-01,1\n";
   const Case cases[] = {
       {"client_id,date,drinks\nR,2026-01-01,1\nR,2026-01-01,2\n",
        "date: 2026-01-01 is given twice (lines 2 and 3)"},
-      {"client_id,date,drinks,period_start,period_end\nR,2026-01-05,1,2026-01-"
-       "01,2026-01-04\n",
-       "date: 2026-01-05 (line 2) lies outside the period from 2026-01-01 to "
-       "2026-01-04"},
+      {"client_id,date,drinks,period_start,period_end\nR,2026-01-05,1,2026-01-01,2026-01-04\n",
+       "date: 2026-01-05 (line 2) lies outside the period from 2026-01-01 to 2026-01-04"},
       {"client_id,date,drinks\nR,2026-01-01,-1\n", "drinks: \"-1\" is negative"},
       {"client_id,date,drinks\nR,2026-01-01,two\n", "drinks: \"two\" is not a number"},
       {"client_id,date,drinks\nR,2024-01-01,1\nR,2026-01-01,1\n",
-       "the period from 2024-01-01 to 2026-01-01 is 732 days; a period has at "
-       "most 731"},
+       "the period from 2024-01-01 to 2026-01-01 is 732 days; a period has at most 731"},
       {"client_id,date,drinks,sex\nR,2026-01-01,1,F\nR,2026-01-02,1,m\n",
        "sex: m differs from F on an earlier row of the client"},
       {"client_id,date,drinks,sex\nR,2026-01-01,1,x\n", "sex: \"x\" is not a sex"},
@@ -358,7 +340,7 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
       {"client_id,date,drinks\nR,2026-02-30,1\n", "date: \"2026-02-30\" is no date"},
   };
   Study study;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const std::string input = study.Write("days.csv", c.rows);
     const auto run =
@@ -368,9 +350,8 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
     EXPECT_FALSE(study.Exists("never.csv"));
   }
   // With --keep-going the valid clients are scored and the counts add up.
-  const std::string mixed = study.Write("mixed.csv",
-                                        "client_id,date,drinks\nA,2026-01-01,1\nB,2026-"
-                                        "01-01,-3\nC,2026-01-01,0\n");
+  const std::string mixed = study.Write(
+      "mixed.csv", "client_id,date,drinks\nA,2026-01-01,1\nB,2026-01-01,-3\nC,2026-01-01,0\n");
   const auto going = RunBatchHere({"outcomes", mixed, "--input-unit", "US14", "--keep-going"});
   EXPECT_EQ(going.status, 1);
   EXPECT_EQ(Lines(going.out).size(), 3u);
@@ -387,8 +368,9 @@ TEST(OutcomesBatchTest, RefusalsAndBadOptions) {
       {"outcomes", good, "--input-unit", "US14", "--heavy-f-g", "0"},
       {"outcomes", good, "--input-unit", "US14", "--date-format", "ymd"},
       {"outcomes", good, "--input-unit", "US14", "--keep", "date"},
+      {"outcomes", good, "--input-unit", "US14", "-o", "t.csv", "--blocks", "t.csv"},
   };
-  for (const auto &args : bad_options) {
+  for (const auto& args : bad_options) {
     const auto run = RunBatchHere(args);
     EXPECT_EQ(run.status, 2) << args.back() << "\n" << run.err;
     EXPECT_EQ(run.out.find("client_id"), std::string::npos) << args.back();
@@ -401,13 +383,13 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
   Study study;
   std::string form90 = "client_id,begin_date,final_date,date,sdus\n";
   std::string days = "client_id,date,drinks\n";
-  const char *values[] = {"0", "2.5", "0", "7", "1", "0", "0", "3.2", "12", "0", "0.5", "4"};
+  const char* values[] = {"0", "2.5", "0", "7", "1", "0", "0", "3.2", "12", "0", "0.5", "4"};
   for (int client = 0; client < 3; ++client) {
     const std::string id = "F" + std::to_string(client);
     for (int d = 0; d < 40; ++d) {
       const std::string date = "2026-0" + std::to_string(3 + d / 20) + "-" +
                                (d % 20 + 1 < 10 ? "0" : "") + std::to_string(d % 20 + 1);
-      const char *v = values[(d * (client + 2)) % std::size(values)];
+      const char* v = values[(d * (client + 2)) % std::size(values)];
       // The Form 90 period ends the day before its final date.
       form90 += id + ",2026-03-01,2026-04-21," + date + "," + v + "\n";
       days += id + "," + date + "," + v + "\n";
@@ -420,7 +402,7 @@ TEST(OutcomesBatchTest, AgreesWithTheForm90Summary) {
       {"--setup", study.Setup(), "form90", study.Write("f90.csv", form90), "--missing-days-zero"});
   ASSERT_EQ(f90.status, 0) << f90.err;
   std::string periods = "client_id,date,drinks,period_start,period_end\n";
-  for (const std::string &line : Lines(days)) {
+  for (const std::string& line : Lines(days)) {
     if (line.rfind("client_id", 0) == 0) continue;
     periods += line + ",2026-03-01,2026-04-20\n";
   }
@@ -462,7 +444,7 @@ TEST(OutcomesBatchTest, MemoryStaysFlatWithTheNumberOfClients) {
     }
     return study.File(name);
   };
-  const auto score = [&](const std::string &input) {
+  const auto score = [&](const std::string& input) {
     return testing::RunChild(
         GAVROL_BATCH_BINARY,
         {"outcomes", input, "--input-unit", "US14", "-o", "/dev/null", "--blocks", "/dev/null",

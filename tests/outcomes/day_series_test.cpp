@@ -9,7 +9,7 @@ struct DateCase {
   CivilDate date;
   DayNumber days;
   int weekday;
-  const char *iso;
+  const char* iso;
 };
 
 // Day numbers and weekdays checked against the calendar: 1970-01-01 a
@@ -22,7 +22,7 @@ constexpr DateCase kDates[] = {
 };
 
 TEST(CivilDates, DayNumbersWeekdaysAndIsoText) {
-  for (const DateCase &c : kDates) {
+  for (const DateCase& c : kDates) {
     SCOPED_TRACE(c.iso);
     EXPECT_EQ(DaysFromCivil(c.date), c.days);
     const CivilDate back = CivilFromDays(c.days);

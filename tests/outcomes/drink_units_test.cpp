@@ -11,7 +11,7 @@ namespace gavrol::outcomes {
 namespace {
 
 struct GramsCase {
-  const char *name;
+  const char* name;
   double grams;
   char legacy_code;
 };
@@ -36,9 +36,9 @@ constexpr GramsCase kGrams[] = {
 };
 
 TEST(DrinkDefinitions, GramsOfEachNamedDefinition) {
-  for (const GramsCase &c : kGrams) {
+  for (const GramsCase& c : kGrams) {
     SCOPED_TRACE(c.name);
-    const DrinkDefinition *d = FindDrinkDefinition(c.name);
+    const DrinkDefinition* d = FindDrinkDefinition(c.name);
     ASSERT_NE(d, nullptr);
     EXPECT_NEAR(d->grams, c.grams, 5e-7);
     EXPECT_EQ(d->legacy_code, c.legacy_code);
@@ -51,7 +51,7 @@ TEST(DrinkDefinitions, GramsOfEachNamedDefinition) {
 }
 
 TEST(DrinkDefinitions, UnknownNamesAndCodesAreNotFound) {
-  for (const char *name : {"", "us14", "US", "G", "legacy_X", "US14 ", "gram"}) {
+  for (const char* name : {"", "us14", "US", "G", "legacy_X", "US14 ", "gram"}) {
     EXPECT_EQ(FindDrinkDefinition(name), nullptr) << '"' << name << '"';
   }
   EXPECT_EQ(FindLegacyDrinkDefinition(0), nullptr);
@@ -62,7 +62,7 @@ TEST(DrinkDefinitions, UnknownNamesAndCodesAreNotFound) {
 // made of letters, digits and '_' alone.
 TEST(DrinkDefinitions, NamesAreUniqueColumnSafeAndGramsPositive) {
   std::set<std::string> seen;
-  for (const DrinkDefinition &d : DrinkDefinitions()) {
+  for (const DrinkDefinition& d : DrinkDefinitions()) {
     EXPECT_TRUE(seen.insert(d.name).second) << d.name;
     ASSERT_FALSE(d.name.empty());
     for (char ch : d.name) {
@@ -83,7 +83,7 @@ TEST(DrinkDefinitions, LegacyUnitsAgreeWithTheScreensCalculator) {
     DescribeLiquidUnit('U', units);
     DescribeDrinkUnit(code, units);
     const float sdus = StandardDrinkUnits(units, 12.0f, 1.0f, 5.0f);
-    const DrinkDefinition *d = FindLegacyDrinkDefinition(code);
+    const DrinkDefinition* d = FindLegacyDrinkDefinition(code);
     ASSERT_NE(d, nullptr);
     // Singles carry about 7 digits.
     EXPECT_NEAR(static_cast<double>(sdus) * d->grams, ethanol_g, ethanol_g * 1e-6);

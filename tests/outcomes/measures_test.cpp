@@ -157,7 +157,7 @@ TEST(WhoRiskLevel, BandEdgesBySex) {
       // 20 g a day reached through a sum of tenths still counts as 20.
       {0.1 + 0.2 + 19.7, Sex::kFemale, 1},
   };
-  for (const WhoCase &c : cases) {
+  for (const WhoCase& c : cases) {
     EXPECT_EQ(WhoRiskLevel(c.grams_per_day, c.sex), c.level)
         << c.grams_per_day << " g, sex " << static_cast<int>(c.sex);
   }
@@ -185,7 +185,7 @@ TEST(HeavyDay, CutOffsAtTheirEdges) {
       {56.0 * (1 - 1e-13), Sex::kFemale, true},
       {55.9999, Sex::kFemale, false},
   };
-  for (const HeavyCase &c : cases) {
+  for (const HeavyCase& c : cases) {
     EXPECT_EQ(IsHeavyDay(c.grams, c.sex, {}), c.heavy)
         << c.grams << " g, sex " << static_cast<int>(c.sex);
   }
