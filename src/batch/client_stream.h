@@ -91,8 +91,9 @@ class ClientScorer {
 
 struct StreamOptions {
   bool keep_going = false;
-  // Columns the scorer does not name are passed over instead of refusing the
-  // file: studies carry columns of their own (notes, coders' initials).
+  // Columns the scorer does not name are passed over, and named in a
+  // message, instead of refusing the file: studies carry columns of their own
+  // (notes, coders' initials).
   bool other_columns = false;
 };
 

@@ -38,7 +38,9 @@ TEST(OutcomesBatchTest, ATrialByHand) {
       RunBatchHere({"outcomes", input, "-o", study.File("out.csv"), "--input-unit", "US14",
                     "--missing", "-99.0", "--keep", "site", "--change", study.File("change.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "gavrol-batch: " + input +
+  // The column it does not read is named, not refused.
+  EXPECT_EQ(run.err, "gavrol-batch: " + input + ":1: the column \"notes\" is not read\n" +
+                         "gavrol-batch: " + input +
                          ": 2 clients scored, 0 insufficient, 0 refused, 0 left to other shards; 3 "
                          "client-visits written; 1 plausibility warning\n");
   const std::string out = study.Read("out.csv");
