@@ -162,7 +162,7 @@ std::vector<exporting::CodebookFile> StudyOutputs::CodebookFiles(
     const std::string& summary_name, const std::string& daily_name,
     const std::string& daily_description) const {
   std::vector<exporting::CodebookFile> files;
-  if (table_ != nullptr) {
+  if (!summary_columns_.empty()) {
     files.push_back({summary_name, "The results: one row per client.", format_,
                      summary_columns_});
   }

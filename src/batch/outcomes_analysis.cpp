@@ -156,6 +156,25 @@ std::vector<Cell> OutcomesRowCells(std::string_view line, const std::vector<Colu
   return cells;
 }
 
+void WriteConvertedTable(std::string_view csv, const std::vector<Column>& columns,
+                         exporting::Format format, TableOutput& file) {
+  exporting::WriterOptions options;
+  options.file_label = "gavrol-batch results";
+  const auto writer = exporting::MakeTableWriter(
+      format, columns, [&file](std::string_view bytes) { file.Write(bytes); }, options);
+  std::size_t at = csv.find('\n');  // past the header
+  while (at != std::string_view::npos && at + 1 < csv.size()) {
+    const std::size_t end = csv.find('\n', at + 1);
+    writer->Row(OutcomesRowCells(csv.substr(at + 1, end - at - 1), columns));
+    at = end;
+  }
+  try {
+    writer->Finish();
+  } catch (const std::runtime_error& e) {
+    throw OutputError(e.what());
+  }
+}
+
 OutcomesAnalysis::OutcomesAnalysis(StudyOutputs& outputs, const DrinkDefinition& input_unit,
                                    std::vector<const DrinkDefinition*> report_units,
                                    outcomes::HeavyCutoffs heavy)

@@ -26,6 +26,10 @@ std::vector<exporting::Column> OutcomesTableColumns(
 std::vector<exporting::Cell> OutcomesRowCells(std::string_view line,
                                               const std::vector<exporting::Column>& columns);
 
+// Writes a CSV table of such lines (its header first) to `file` in `format`.
+void WriteConvertedTable(std::string_view csv, const std::vector<exporting::Column>& columns,
+                         exporting::Format format, TableOutput& file);
+
 class OutcomesAnalysis {
  public:
   OutcomesAnalysis(StudyOutputs& outputs, const outcomes::DrinkDefinition& input_unit,

@@ -660,9 +660,17 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   if (!analysis.daily.empty() && pages == nullptr) daily.emplace(analysis.daily, out);
   std::optional<std::filesystem::path> plots;
   if (!analysis.plots.empty() && pages == nullptr) plots = analysis.plots;
-  std::optional<TableOutput> blocks, change;
-  if (!request.blocks.empty()) blocks.emplace(request.blocks, out);
-  if (!request.change.empty()) change.emplace(request.change, out);
+  // The blocks and change tables likewise; a report writes neither.
+  std::ostringstream held_blocks, held_change;
+  std::optional<TableOutput> blocks, change, converted_blocks, converted_change;
+  if (!request.blocks.empty() && pages == nullptr) {
+    blocks.emplace(convert ? std::string() : request.blocks, convert ? held_blocks : out);
+    if (convert) converted_blocks.emplace(request.blocks, out);
+  }
+  if (!request.change.empty() && pages == nullptr) {
+    change.emplace(convert ? std::string() : request.change, convert ? held_change : out);
+    if (convert) converted_change.emplace(request.change, out);
+  }
   StudyOutputs outputs(format, converted ? &*converted : nullptr, daily ? &*daily : nullptr,
                        plots, pages);
   OutcomesAnalysis pictures(outputs, *settings.input_unit, settings.report_units,
@@ -672,6 +680,10 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   const std::string header = scorer.HeaderLine(false);
   const std::vector<exporting::Column> columns = OutcomesTableColumns(
       header, settings.kept, *settings.input_unit, settings.report_units);
+  const std::vector<exporting::Column> block_columns = OutcomesTableColumns(
+      scorer.HeaderLine(true), settings.kept, *settings.input_unit, settings.report_units);
+  const std::vector<exporting::Column> change_columns = OutcomesTableColumns(
+      scorer.ChangeHeaderLine(), settings.kept, *settings.input_unit, settings.report_units);
   outputs.Begin(columns, pictures.DailyColumns());
   table.Write(header);
   if (blocks) blocks->Write(scorer.HeaderLine(true));
@@ -686,6 +698,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     if (daily) daily->Discard();
     if (blocks) blocks->Discard();
     if (change) change->Discard();
+    if (converted_blocks) converted_blocks->Discard();
+    if (converted_change) converted_change->Discard();
   };
   StreamResult result;
   try {
@@ -713,17 +727,31 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     while (std::getline(lines, line)) outputs.Summary(OutcomesRowCells(line, columns));
   }
   outputs.Finish("Outcomes study: " + request.input);
-  if (converted) converted->Commit();
-  if (daily) daily->Commit();
   if (blocks) blocks->Commit();
   if (change) change->Commit();
+  if (converted_blocks) WriteConvertedTable(held_blocks.str(), block_columns, format, *converted_blocks);
+  if (converted_change) WriteConvertedTable(held_change.str(), change_columns, format, *converted_change);
+  if (converted) converted->Commit();
+  if (daily) daily->Commit();
+  if (converted_blocks) converted_blocks->Commit();
+  if (converted_change) converted_change->Commit();
   if (pages == nullptr) {
     if (const auto path = CodebookPath(request.output, analysis.codebook)) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
                                OutcomesProvenance(settings)};
+      std::vector<exporting::CodebookFile> extra;
+      if (blocks) {
+        extra.push_back({request.blocks, "The measures of each 30-day block of each period.",
+                         format, block_columns});
+      }
+      if (change) {
+        extra.push_back({request.change,
+                         "Each later visit's change from the client's first (later minus first).",
+                         format, change_columns});
+      }
       WriteCodebook(*path, run, {request.input, request.output, request.keep_going}, analysis,
-                    outputs);
+                    outputs, extra);
     }
   }
 

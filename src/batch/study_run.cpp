@@ -8,7 +8,8 @@ namespace gavrol::batch {
 
 void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                    const StudyOptions& study, const AnalysisOptions& analysis,
-                   const StudyOutputs& outputs) {
+                   const StudyOutputs& outputs,
+                   const std::vector<exporting::CodebookFile>& extra) {
   exporting::Provenance provenance = {
       {"program", std::string("gavrol-batch ") + ProgramVersion()},
       {"command", run.command},
@@ -25,8 +26,9 @@ void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
   provenance.push_back({"time of the run (UTC)", exporting::RunTime()});
   const std::string summary_name = study.output.empty() ? "(standard output)" : study.output;
   const std::string daily_name = analysis.daily;
-  const std::vector<exporting::CodebookFile> files =
+  std::vector<exporting::CodebookFile> files =
       outputs.CodebookFiles(summary_name, daily_name, run.daily_description);
+  files.insert(files.end(), extra.begin(), extra.end());
   WriteWholeFile(path, exporting::CodebookText("Codebook: gavrol-batch " + run.command,
                                                provenance, files));
 }

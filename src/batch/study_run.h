@@ -36,9 +36,11 @@ inline void SayAboutStudy(std::ostream& err, const std::string& message) {
 }
 
 // Writes the codebook of a run that ended well.
+// `extra`: files the run wrote besides the table and the daily file.
 void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                    const StudyOptions& study, const AnalysisOptions& analysis,
-                   const StudyOutputs& outputs);
+                   const StudyOutputs& outputs,
+                   const std::vector<exporting::CodebookFile>& extra = {});
 
 // `make_scorer(outputs)` builds the scorer, which hands its columns to
 // `outputs` first. `table` false: no results table (a report run).

@@ -89,6 +89,43 @@ TEST(OutcomesAnalysisTest, TheSpssTableHoldsTheCsvTablesValuesAndLabels) {
   EXPECT_THAT(codebook, HasSubstr("- input unit: US14"));
 }
 
+TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
+  Study study;
+  const std::string input = study.Write("trial.csv", Trial());
+  const auto csv = RunBatchHere({"outcomes", input, "--input-unit", "US14", "-o",
+                                 study.File("o.csv"), "--blocks", study.File("b.csv"), "--change",
+                                 study.File("c.csv")});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto dta = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--format", "dta",
+                                 "-o", study.File("o.dta"), "--blocks", study.File("b.dta"),
+                                 "--change", study.File("c.dta")});
+  ASSERT_EQ(dta.status, 0) << dta.err;
+  for (const std::string name : {"b", "c"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> lines = Lines(study.Read(name + ".csv"));
+    const testing::StatFile read = testing::ReadStatisticsFile(study.File(name + ".dta"), true);
+    ASSERT_EQ(read.error, READSTAT_OK);
+    ASSERT_EQ(read.rows.size(), lines.size() - 1);
+    const std::vector<std::string> header = Fields(lines[0]);
+    ASSERT_EQ(read.variables.size(), header.size());
+    const std::vector<std::string> first = Fields(lines[1]);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      const testing::ReadValue& v = read.rows[0][c];
+      if (read.variables[c].type == READSTAT_TYPE_STRING) {
+        EXPECT_EQ(v.text, first[c]) << header[c];
+      } else if (first[c] == "NA") {
+        EXPECT_TRUE(v.missing) << header[c];
+      } else {
+        EXPECT_EQ(v.number, std::stod(first[c])) << header[c];
+      }
+    }
+  }
+  // The codebook describes the two tables as well.
+  const std::string codebook = study.Read("o.dta.codebook.md");
+  EXPECT_THAT(codebook, HasSubstr("## " + study.File("b.dta")));
+  EXPECT_THAT(codebook, HasSubstr("| two_level_reduction | integer |"));
+}
+
 TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
   Study study;
   const std::string input = study.Write("trial.csv", Trial());
