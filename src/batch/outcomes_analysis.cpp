@@ -4,6 +4,7 @@
 #include <map>
 
 #include "batch/client_stream.h"
+#include "outcomes/heaviest_window.h"
 
 namespace gavrol::batch {
 namespace {
@@ -262,20 +263,9 @@ ClientPictures OutcomesAnalysis::Pictures(const outcomes::DaySeries& series,
     const int first = std::max(0, row * 7 - calendar.first_weekday);
     calendar.week_labels.push_back(outcomes::FormatIsoDate(series.day(static_cast<std::size_t>(first))));
   }
-  // The 90 consecutive days with the most grams (missing days add none), the
-  // first of equals; none in a shorter period.
-  constexpr std::size_t kWindow = 90;
-  if (series.days() >= kWindow) {
-    double sum = 0, best = -1;
-    for (std::size_t i = 0; i < series.days(); ++i) {
-      sum += series.missing(i) ? 0 : series.grams[i];
-      if (i >= kWindow) sum -= series.missing(i - kWindow) ? 0 : series.grams[i - kWindow];
-      if (i + 1 >= kWindow && sum > best) {
-        best = sum;
-        calendar.window_first = static_cast<int>(i + 1 - kWindow);
-      }
-    }
-    calendar.window_days = static_cast<int>(kWindow);
+  if (const auto first = outcomes::HeaviestWindow(series)) {
+    calendar.window_first = static_cast<int>(*first);
+    calendar.window_days = 90;
   }
   client.pda = m.pda;
   client.phdd = m.phdd;
