@@ -126,6 +126,32 @@ TEST(AnalysisBatchTest, EveryFormatHoldsTheCsvTablesValues) {
   }
 }
 
+TEST(AnalysisBatchTest, TheWeeklyTableInSpssWithItsUnitsAndTheGenderLabelled) {
+  Study study;
+  const std::string input = study.Write("week.csv", WeeklyStudy());
+  ASSERT_EQ(RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o", study.File("w.csv")})
+                .status,
+            0);
+  const auto run = RunBatchHere({"--setup", study.Setup(), "weekly", input, "--format", "sav",
+                                 "-o", study.File("w.sav")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const testing::StatFile read = testing::ReadStatisticsFile(study.File("w.sav"), false);
+  ASSERT_EQ(read.error, READSTAT_OK);
+  const std::string table = study.Read("w.csv");
+  ASSERT_EQ(read.variables.size(), Fields(Lines(table)[0]).size());
+  const auto variable = [&](const std::string& name) {
+    const int i = read.Index(name);
+    EXPECT_GE(i, 0) << name;
+    return static_cast<std::size_t>(std::max(i, 0));
+  };
+  EXPECT_EQ(read.value_labels.at(read.variables[variable("gender")].label_set).at("M"), "male");
+  EXPECT_EQ(read.variables[variable("week_max_bac")].label, "Weekly maximum BAC (mg%)");
+  EXPECT_EQ(read.variables[variable("weight")].label, "Body weight (pounds)");
+  EXPECT_EQ(read.rows.at(1)[variable("week_max_time")].text, Column(table, 2, "week_max_time"));
+  EXPECT_EQ(read.rows.at(0)[variable("bac_hour_119")].number,
+            std::stod(Column(table, 1, "bac_hour_119")));
+}
+
 TEST(AnalysisBatchTest, TheDailyFileInStataWithLabelsAndNa) {
   Study study;
   const std::string input = study.Write("days.csv", Form90Study());
