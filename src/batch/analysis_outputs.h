@@ -107,7 +107,8 @@ class StudyOutputs {
   std::vector<std::optional<double>> pda_, phdd_;
 };
 
-// The codebook of a run: beside `output` as OUTPUT.codebook.md, or at
+// The codebook of a run: beside `output` as OUTPUT.codebook.md (the callers
+// give the daily file when the table goes to standard output), or at
 // `codebook` when given; none when neither names a file.
 std::optional<std::filesystem::path> CodebookPath(const std::string& output,
                                                   const std::string& codebook);

@@ -736,7 +736,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   if (converted_blocks) converted_blocks->Commit();
   if (converted_change) converted_change->Commit();
   if (pages == nullptr) {
-    if (const auto path = CodebookPath(request.output, analysis.codebook)) {
+    if (const auto path = CodebookPath(request.output.empty() ? analysis.daily : request.output,
+                                       analysis.codebook)) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
                                OutcomesProvenance(settings)};

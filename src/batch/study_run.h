@@ -93,7 +93,8 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
   if (daily) daily->Commit();
   if (records != nullptr) records->Commit();
   if (table_wanted) {
-    if (const auto path = CodebookPath(study.output, analysis.codebook)) {
+    if (const auto path = CodebookPath(study.output.empty() ? analysis.daily : study.output,
+                                       analysis.codebook)) {
       WriteCodebook(*path, run, study, analysis, outputs);
     }
   }

@@ -206,6 +206,11 @@ TEST(AnalysisBatchTest, TheCodebookDescribesEveryColumnAndTheRun) {
   ASSERT_EQ(elsewhere.status, 0);
   EXPECT_TRUE(study.Exists("cb.md"));
   EXPECT_FALSE(study.Exists("t2.csv.codebook.md"));
+  // The table on standard output: the codebook goes beside the daily file.
+  const auto daily_only = RunBatchHere({"--setup", study.Setup(), "form90", input, "--daily",
+                                        study.File("d2.csv")});
+  ASSERT_EQ(daily_only.status, 0);
+  EXPECT_THAT(study.Read("d2.csv.codebook.md"), HasSubstr("(standard output)"));
 }
 
 TEST(AnalysisBatchTest, AStoppedRunLeavesNoDailyFileNoPicturesOfItNoCodebook) {
