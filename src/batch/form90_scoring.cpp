@@ -124,8 +124,9 @@ std::vector<TableColumn> Form90Scorer::TableColumns(const BatchSettings& setting
     columns.push_back({kEntryColumns[entry - 2], ColumnType::kNumber, EntryLabel(entry),
                        meaning.unit,
                        "Summary entry " + std::to_string(entry) + ": " + EntryLabel(entry) +
-                           " (SECs in the drink unit " + settings.units.DrinkUnitName + ").",
-                       entry % 2 == 1 ? "0 when the period has no 90-day window" : "", {}});
+                           " (SECs in the drink unit " + settings.units.DrinkUnitName + ")." +
+                           (entry % 2 == 1 ? " 0 when the period has no 90-day window." : ""),
+                       "", {}});
   }
   for (const auto& [name, value] : ProvenanceColumns(settings)) {
     columns.push_back(Text(name, "Computed with: " + name, "The same on every row: " + value + "."));
