@@ -39,6 +39,8 @@ class ReportPages : public ClientPages {
   }
 
   void Finish() override {
+    // A study without a client has no page: cairo would make a blank one.
+    if (shared_ && shared_->pages() == 0) shared_.reset();
     if (shared_) {
       std::string bytes;
       Drawn([&] { bytes = shared_->Finish(); });

@@ -318,6 +318,13 @@ TEST(AnalysisBatchTest, ReportsOnePdfPerClientOrOneForAll) {
   EXPECT_THAT(text, ::testing::ContainsRegex("Highest peak BAC \\(hand calculated\\) +120 mg%"));
   EXPECT_THAT(text, HasSubstr("Percent days abstinent"));
   EXPECT_FALSE(study.Exists("rep/AB-1.pdf"));
+  // A study without a client: no blank report.
+  const std::string none = study.Write("none.csv", "client_id,begin_date,final_date,date,sdus\n");
+  ASSERT_EQ(RunBatchHere({"--setup", study.Setup(), "report", "form90", none, "--out",
+                          study.File("empty"), "--one-file"})
+                .status,
+            0);
+  EXPECT_FALSE(study.Exists("empty/report.pdf"));
 
   const std::string week = study.Write("week.csv", WeeklyStudy());
   const auto each = RunBatchHere({"--setup", study.Setup(), "report", "weekly", week, "--out",
