@@ -1,7 +1,8 @@
 // The analysis files opened by the statistics environments analysts use:
 // pandas reads the CSV table and the Stata daily file, R reads the CSV and
-// the SPSS daily file. Each is skipped, saying so, where it is not installed
-// (python3-pandas; r-base-core with r-cran-foreign).
+// the SPSS daily file, readstat's own converter both. Each is skipped,
+// saying so, where it is not installed (python3-pandas; r-base-core with
+// r-cran-foreign; readstat).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,26 @@ TEST(StatisticsPackagesTest, RReadsTheCsvTableAndTheSpssDailyFile) {
             "2 M-1 U-2 \n"
             "24 12 1 81.667 \n"
             "Grams of ethanol (g) \n");
+}
+
+TEST(StatisticsPackagesTest, ReadstatsOwnConverterSeesNaAsMissing) {
+  if (!testing::HaveProgram("readstat")) {
+    GTEST_SKIP() << "readstat's converter (Debian readstat) is not installed";
+  }
+  for (const std::string format : {"sav", "dta"}) {
+    SCOPED_TRACE(format);
+    Study study;
+    const std::string daily = Score(study, format);
+    const std::string csv = study.File("daily_" + format + ".csv");
+    ASSERT_TRUE(CommandOutput("readstat '" + daily + "' '" + csv + "' 2>&1"));
+    const std::vector<std::string> lines = testing::Lines(study.Read(csv.substr(csv.rfind('/') + 1)));
+    ASSERT_EQ(lines.size(), 25u);
+    // The heavy flag: 1 on the man's second day; empty (missing), not 0, for
+    // the client without sex.
+    EXPECT_THAT(lines[0], ::testing::EndsWith("\"grams\",\"heavy\""));
+    EXPECT_THAT(lines[2], ::testing::ContainsRegex(",1(\\.000000)?$"));
+    EXPECT_THAT(lines[13], ::testing::EndsWith(","));
+  }
 }
 
 }  // namespace
