@@ -39,8 +39,7 @@ void AddAnalysisOptions(CLI::App& command, AnalysisOptions& options) {
 PictureSize ProfilePictureSize() { return {1200, 600}; }
 
 PictureSize CalendarPictureSize(const charts::Calendar& calendar) {
-  const int rows =
-      (static_cast<int>(calendar.days.size()) + calendar.first_weekday + 6) / 7;
+  const int rows = (static_cast<int>(calendar.days.size()) + calendar.first_weekday + 6) / 7;
   return {640, std::max(420, 100 + 34 * rows)};
 }
 
@@ -83,7 +82,10 @@ void WritePictures(const fs::path& dir, const std::string& stem, PictureSize siz
 
 StudyOutputs::StudyOutputs(Format format, TableOutput* table, TableOutput* daily,
                            std::optional<fs::path> plots_dir, ClientPages* pages)
-    : format_(format), table_(table), daily_(daily), plots_dir_(std::move(plots_dir)),
+    : format_(format),
+      table_(table),
+      daily_(daily),
+      plots_dir_(std::move(plots_dir)),
       pages_(pages) {
   if (plots_dir_) {
     std::error_code ec;
@@ -112,8 +114,7 @@ void StudyOutputs::Begin(std::vector<Column> summary, std::vector<Column> daily)
   }
   if (daily_ != nullptr) {
     daily_writer_ = exporting::MakeTableWriter(
-        format_, daily_columns_, [this](std::string_view bytes) { daily_->Write(bytes); },
-        options);
+        format_, daily_columns_, [this](std::string_view bytes) { daily_->Write(bytes); }, options);
   }
 }
 
@@ -129,9 +130,9 @@ void StudyOutputs::Pictures(const ClientPictures& client) {
   if (plots_dir_) {
     const PictureSize size = PictureSizeOf(client);
     WritePictures(*plots_dir_, client.stem, size, [&](cairo_t* cr) {
-      DrawClientPicture(
-          cr, client, {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
-          size);
+      DrawClientPicture(cr, client,
+                        {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
+                        size);
     });
   }
   pda_.push_back(client.pda);
@@ -163,8 +164,7 @@ std::vector<exporting::CodebookFile> StudyOutputs::CodebookFiles(
     const std::string& daily_description) const {
   std::vector<exporting::CodebookFile> files;
   if (!summary_columns_.empty()) {
-    files.push_back({summary_name, "The results: one row per client.", format_,
-                     summary_columns_});
+    files.push_back({summary_name, "The results: one row per client.", format_, summary_columns_});
   }
   if (daily_ != nullptr) files.push_back({daily_name, daily_description, format_, daily_columns_});
   return files;

@@ -25,30 +25,72 @@ struct Measure {
 const std::map<std::string, Measure, std::less<>>& Measures() {
   static const std::map<std::string, Measure, std::less<>> measures = {
       {"client_id", {ColumnType::kText, "Client ID", "", "As the input gives it.", ""}},
-      {"visit", {ColumnType::kText, "Visit", "", "As the input gives it; empty when it has none.", ""}},
-      {"block", {ColumnType::kInteger, "30-day block", "", "1 for the period's first 30 days, and on; the last may be shorter.", ""}},
+      {"visit",
+       {ColumnType::kText, "Visit", "", "As the input gives it; empty when it has none.", ""}},
+      {"block",
+       {ColumnType::kInteger, "30-day block", "",
+        "1 for the period's first 30 days, and on; the last may be shorter.", ""}},
       {"period_start", {ColumnType::kText, "First day", "", "yyyy-mm-dd.", ""}},
       {"period_end", {ColumnType::kText, "Last day", "", "yyyy-mm-dd.", ""}},
       {"days", {ColumnType::kInteger, "Days of the period", "days", "Known and missing days.", ""}},
-      {"known_days", {ColumnType::kInteger, "Known days", "days", "Days with an amount, 0 included.", ""}},
-      {"missing_days", {ColumnType::kInteger, "Missing days", "days", "Days without an amount.", ""}},
-      {"pda", {ColumnType::kNumber, "Percent days abstinent", "%", "100 x abstinent days / known days.", "no known day"}},
-      {"ddd", {ColumnType::kNumber, "Drinks per drinking day", "drinks", "Drinks on drinking days / drinking days.", "no drinking day"}},
-      {"phdd", {ColumnType::kNumber, "Percent heavy drinking days", "%", "100 x heavy days / known days; heavy: grams at or above the sex's cut-off.", "no known day, or no sex"}},
-      {"mean_drinks_day", {ColumnType::kNumber, "Mean drinks per day", "drinks", "Drinks / known days.", "no known day"}},
-      {"mean_drinks_week", {ColumnType::kNumber, "Mean drinks per week", "drinks", "7 x mean drinks per day.", "no known day"}},
-      {"max_drinks_day", {ColumnType::kNumber, "Most drinks in one day", "drinks", "The largest known day.", "no known day"}},
-      {"grams_total", {ColumnType::kNumber, "Grams of ethanol in all", "g", "The known days' grams.", ""}},
-      {"grams_per_day", {ColumnType::kNumber, "Grams of ethanol per day", "g", "grams_total / known days.", "no known day"}},
-      {"who_level", {ColumnType::kInteger, "WHO risk drinking level", "", "Of grams_per_day: 1 low (to 40 g men, 20 g women, abstinence included), 2 medium (to 60 / 40), 3 high (to 100 / 60), 4 very high.", "no known day, or no sex"}},
-      {"abstinent_run_max", {ColumnType::kInteger, "Longest abstinent run", "days", "Consecutive known abstinent days; a missing day ends a run.", ""}},
-      {"days_to_first_drink", {ColumnType::kInteger, "Days to the first drink", "days", "From period_start; 0 when it is the first day.", "no drinking day"}},
-      {"days_to_first_heavy", {ColumnType::kInteger, "Days to the first heavy day", "days", "From period_start; 0 when it is the first day.", "no heavy day, or no sex"}},
-      {"continuous_abstinence", {ColumnType::kInteger, "Continuous abstinence", "", "1 when every day is known and abstinent (a missing day counts against it).", "no known day"}},
-      {"weekday_drinks_per_day", {ColumnType::kNumber, "Drinks per known weekday", "drinks", "Sunday to Thursday.", "no known such day"}},
-      {"weekend_drinks_per_day", {ColumnType::kNumber, "Drinks per known weekend day", "drinks", "Friday and Saturday.", "no known such day"}},
-      {"no_heavy_days", {ColumnType::kInteger, "No heavy drinking day", "", "1 when phdd is 0.", "no known day, or no sex"}},
-      {"insufficient", {ColumnType::kInteger, "Too many missing days", "", "1 when the missing days exceed --max-missing.", ""}},
+      {"known_days",
+       {ColumnType::kInteger, "Known days", "days", "Days with an amount, 0 included.", ""}},
+      {"missing_days",
+       {ColumnType::kInteger, "Missing days", "days", "Days without an amount.", ""}},
+      {"pda",
+       {ColumnType::kNumber, "Percent days abstinent", "%", "100 x abstinent days / known days.",
+        "no known day"}},
+      {"ddd",
+       {ColumnType::kNumber, "Drinks per drinking day", "drinks",
+        "Drinks on drinking days / drinking days.", "no drinking day"}},
+      {"phdd",
+       {ColumnType::kNumber, "Percent heavy drinking days", "%",
+        "100 x heavy days / known days; heavy: grams at or above the sex's cut-off.",
+        "no known day, or no sex"}},
+      {"mean_drinks_day",
+       {ColumnType::kNumber, "Mean drinks per day", "drinks", "Drinks / known days.",
+        "no known day"}},
+      {"mean_drinks_week",
+       {ColumnType::kNumber, "Mean drinks per week", "drinks", "7 x mean drinks per day.",
+        "no known day"}},
+      {"max_drinks_day",
+       {ColumnType::kNumber, "Most drinks in one day", "drinks", "The largest known day.",
+        "no known day"}},
+      {"grams_total",
+       {ColumnType::kNumber, "Grams of ethanol in all", "g", "The known days' grams.", ""}},
+      {"grams_per_day",
+       {ColumnType::kNumber, "Grams of ethanol per day", "g", "grams_total / known days.",
+        "no known day"}},
+      {"who_level",
+       {ColumnType::kInteger, "WHO risk drinking level", "",
+        "Of grams_per_day: 1 low (to 40 g men, 20 g women, abstinence included), 2 medium (to 60 / "
+        "40), 3 high (to 100 / 60), 4 very high.",
+        "no known day, or no sex"}},
+      {"abstinent_run_max",
+       {ColumnType::kInteger, "Longest abstinent run", "days",
+        "Consecutive known abstinent days; a missing day ends a run.", ""}},
+      {"days_to_first_drink",
+       {ColumnType::kInteger, "Days to the first drink", "days",
+        "From period_start; 0 when it is the first day.", "no drinking day"}},
+      {"days_to_first_heavy",
+       {ColumnType::kInteger, "Days to the first heavy day", "days",
+        "From period_start; 0 when it is the first day.", "no heavy day, or no sex"}},
+      {"continuous_abstinence",
+       {ColumnType::kInteger, "Continuous abstinence", "",
+        "1 when every day is known and abstinent (a missing day counts against it).",
+        "no known day"}},
+      {"weekday_drinks_per_day",
+       {ColumnType::kNumber, "Drinks per known weekday", "drinks", "Sunday to Thursday.",
+        "no known such day"}},
+      {"weekend_drinks_per_day",
+       {ColumnType::kNumber, "Drinks per known weekend day", "drinks", "Friday and Saturday.",
+        "no known such day"}},
+      {"no_heavy_days",
+       {ColumnType::kInteger, "No heavy drinking day", "", "1 when phdd is 0.",
+        "no known day, or no sex"}},
+      {"insufficient",
+       {ColumnType::kInteger, "Too many missing days", "",
+        "1 when the missing days exceed --max-missing.", ""}},
       {"warnings", {ColumnType::kText, "Plausibility warnings", "", "Days over 840 g.", ""}},
   };
   return measures;
@@ -193,12 +235,21 @@ std::vector<Column> OutcomesAnalysis::DailyColumns() const {
        "", kYesNo},
   };
   for (const DrinkDefinition* unit : units_) {
-    columns.push_back({"drinks_" + unit->name, ColumnType::kNumber, "Drinks (" + unit->name + ")",
-                       "drinks of " + unit->name, "The day's drinks in " + unit->description + ".",
-                       "the day is missing", {}});
+    columns.push_back({"drinks_" + unit->name,
+                       ColumnType::kNumber,
+                       "Drinks (" + unit->name + ")",
+                       "drinks of " + unit->name,
+                       "The day's drinks in " + unit->description + ".",
+                       "the day is missing",
+                       {}});
   }
-  columns.push_back({"grams", ColumnType::kNumber, "Grams of ethanol", "g",
-                     "The day's drinks in grams of ethanol.", "the day is missing", {}});
+  columns.push_back({"grams",
+                     ColumnType::kNumber,
+                     "Grams of ethanol",
+                     "g",
+                     "The day's drinks in grams of ethanol.",
+                     "the day is missing",
+                     {}});
   columns.push_back({"heavy", ColumnType::kInteger, "Heavy drinking day", "",
                      "1 when the day's grams reach " + exporting::DecimalText(heavy_.female_g) +
                          " (women) or " + exporting::DecimalText(heavy_.male_g) + " (men).",
@@ -261,7 +312,8 @@ ClientPictures OutcomesAnalysis::Pictures(const outcomes::DaySeries& series,
   const int days = static_cast<int>(series.days());
   for (int row = 0; row * 7 - calendar.first_weekday < days; ++row) {
     const int first = std::max(0, row * 7 - calendar.first_weekday);
-    calendar.week_labels.push_back(outcomes::FormatIsoDate(series.day(static_cast<std::size_t>(first))));
+    calendar.week_labels.push_back(
+        outcomes::FormatIsoDate(series.day(static_cast<std::size_t>(first))));
   }
   if (const auto first = outcomes::HeaviestWindow(series)) {
     calendar.window_first = static_cast<int>(*first);
@@ -273,12 +325,13 @@ ClientPictures OutcomesAnalysis::Pictures(const outcomes::DaySeries& series,
   const auto drinks = [&](const std::optional<double>& grams, double times = 1) {
     return grams ? exporting::DecimalText(times * *grams / unit.grams) : std::string("NA");
   };
-  client.subheading = "Period " + outcomes::FormatIsoDate(m.period_start) + " to " +
-                      outcomes::FormatIsoDate(m.period_end) + ": " + std::to_string(m.days) +
-                      " days, " + std::to_string(m.known_days) + " known, " +
-                      std::to_string(m.missing_days) + " missing; sex " +
-                      (series.sex == outcomes::Sex::kUnknown ? std::string("not given")
-                                                             : std::string(1, static_cast<char>(series.sex)));
+  client.subheading =
+      "Period " + outcomes::FormatIsoDate(m.period_start) + " to " +
+      outcomes::FormatIsoDate(m.period_end) + ": " + std::to_string(m.days) + " days, " +
+      std::to_string(m.known_days) + " known, " + std::to_string(m.missing_days) +
+      " missing; sex " +
+      (series.sex == outcomes::Sex::kUnknown ? std::string("not given")
+                                             : std::string(1, static_cast<char>(series.sex)));
   client.table_header = {"Outcome measures (known days; drinks: " + unit.description + ")",
                          "Value"};
   static const char* kLevels[] = {"", "1 low", "2 medium", "3 high", "4 very high"};
@@ -295,7 +348,8 @@ ClientPictures OutcomesAnalysis::Pictures(const outcomes::DaySeries& series,
       {"Longest abstinent run", std::to_string(m.abstinent_run_max) + " days"},
       {"Days to the first drink", Count(m.days_to_first_drink)},
       {"Days to the first heavy drinking day", Count(m.days_to_first_heavy)},
-      {"Continuous abstinence", m.continuous_abstinence ? (*m.continuous_abstinence ? "yes" : "no") : "NA"},
+      {"Continuous abstinence",
+       m.continuous_abstinence ? (*m.continuous_abstinence ? "yes" : "no") : "NA"},
       {"Drinks per weekday (Sunday-Thursday)", drinks(m.weekday_g_per_day)},
       {"Drinks per weekend day (Friday, Saturday)", drinks(m.weekend_g_per_day)},
   };

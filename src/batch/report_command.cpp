@@ -165,8 +165,8 @@ int RunOutcomesReport(const ReportCommand& report, const std::string& command_li
 }
 
 int RunReport(const ReportCommand& report, const BatchSettings& settings,
-              const RunDescription& weekly_run, const RunDescription& form90_run,
-              std::ostream& out, std::ostream& err) {
+              const RunDescription& weekly_run, const RunDescription& form90_run, std::ostream& out,
+              std::ostream& err) {
   MakeDirectory(report.out_dir);
   const charts::Paper paper = *PaperOf(report.paper);
   const bool weekly = report.weekly->parsed();

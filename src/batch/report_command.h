@@ -43,7 +43,7 @@ int RunOutcomesReport(const ReportCommand& report, const std::string& command_li
 
 // Runs a parsed `report weekly` or `report form90`; the exit status.
 int RunReport(const ReportCommand& report, const BatchSettings& settings,
-              const RunDescription& weekly_run, const RunDescription& form90_run,
-              std::ostream& out, std::ostream& err);
+              const RunDescription& weekly_run, const RunDescription& form90_run, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace gavrol::batch

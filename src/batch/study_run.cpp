@@ -8,8 +8,7 @@ namespace gavrol::batch {
 
 void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                    const StudyOptions& study, const AnalysisOptions& analysis,
-                   const StudyOutputs& outputs,
-                   const std::vector<exporting::CodebookFile>& extra) {
+                   const StudyOutputs& outputs, const std::vector<exporting::CodebookFile>& extra) {
   exporting::Provenance provenance = {
       {"program", std::string("gavrol-batch ") + ProgramVersion()},
       {"command", run.command},
@@ -29,8 +28,8 @@ void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
   std::vector<exporting::CodebookFile> files =
       outputs.CodebookFiles(summary_name, daily_name, run.daily_description);
   files.insert(files.end(), extra.begin(), extra.end());
-  WriteWholeFile(path, exporting::CodebookText("Codebook: gavrol-batch " + run.command,
-                                               provenance, files));
+  WriteWholeFile(
+      path, exporting::CodebookText("Codebook: gavrol-batch " + run.command, provenance, files));
 }
 
 }  // namespace gavrol::batch

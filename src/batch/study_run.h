@@ -73,8 +73,9 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
   }
   if (result.stopped) {
     discard();
-    SayAboutStudy(err, study.input + ": stopped at bad input; " +
-                 (!table_wanted       ? std::string("no report was finished")
+    SayAboutStudy(
+        err, study.input + ": stopped at bad input; " +
+                 (!table_wanted          ? std::string("no report was finished")
                   : study.output.empty() ? std::string("the table on standard output is incomplete")
                                          : "no table was written") +
                  (records != nullptr ? ", and nothing was added to the records file" : "") +
@@ -93,8 +94,8 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
   if (daily) daily->Commit();
   if (records != nullptr) records->Commit();
   if (table_wanted) {
-    if (const auto path = CodebookPath(study.output.empty() ? analysis.daily : study.output,
-                                       analysis.codebook)) {
+    if (const auto path =
+            CodebookPath(study.output.empty() ? analysis.daily : study.output, analysis.codebook)) {
       WriteCodebook(*path, run, study, analysis, outputs);
     }
   }

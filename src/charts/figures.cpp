@@ -32,7 +32,11 @@ std::string WellFormed(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    std::size_t n = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
     bool ok = n > 0 && i + n <= text.size() && !(n == 1 && c == 0);
     for (std::size_t k = 1; ok && k < n; ++k) {
       ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
@@ -295,7 +299,8 @@ CalendarLayout LayOutCalendar(const Calendar& calendar, Box area) {
   const int days = static_cast<int>(calendar.days.size());
   layout.rows = std::max(1, (days + calendar.first_weekday + 6) / 7);
   const double left = 110, top = 70, legend = 230, bottom = 20;
-  layout.cell = std::min((area.width - left - legend) / 7, (area.height - top - bottom) / layout.rows);
+  layout.cell =
+      std::min((area.width - left - legend) / 7, (area.height - top - bottom) / layout.rows);
   layout.cell = std::floor(std::max(layout.cell, 4.0));
   layout.grid = {area.x + left, area.y + top, layout.cell * 7, layout.cell * layout.rows};
   double most = 0;
@@ -334,7 +339,8 @@ void DrawCalendar(cairo_t* cr, const Calendar& calendar, Box area) {
          layout.grid.y + (row + 0.5) * c + 4, Align::kRight);
   }
   Font(cr, 12);
-  VerticalText(cr, "Week (date of its first day)", area.x + 16, layout.grid.y + layout.grid.height / 2);
+  VerticalText(cr, "Week (date of its first day)", area.x + 16,
+               layout.grid.y + layout.grid.height / 2);
 
   for (int i = 0; i < static_cast<int>(calendar.days.size()); ++i) {
     const CalendarDay& day = calendar.days[static_cast<std::size_t>(i)];
@@ -468,8 +474,8 @@ void DrawDistributions(cairo_t* cr, const std::string& title,
   for (std::size_t p = 0; p < distributions.size(); ++p) {
     const Distribution& d = distributions[p];
     const auto [bins, na] = Bins(d.values);
-    const Box plot{area.x + static_cast<double>(p) * panel_width + 70, area.y + 80, panel_width - 100,
-                   area.height - 150};
+    const Box plot{area.x + static_cast<double>(p) * panel_width + 70, area.y + 80,
+                   panel_width - 100, area.height - 150};
     int most = 1;
     for (const int n : bins) most = std::max(most, n);
     const double step = std::max(1.0, NiceStep(most, 5));
@@ -535,8 +541,8 @@ void DrawReportPage(cairo_t* cr, const ReportPage& page, double width, double he
       if (i == 0) {
         Text(cr, cells[i], margin + 2, y + 10);
       } else {
-        Text(cr, cells[i], margin + label_width + static_cast<double>(i) * value_width - 4,
-             y + 10, Align::kRight);
+        Text(cr, cells[i], margin + label_width + static_cast<double>(i) * value_width - 4, y + 10,
+             Align::kRight);
       }
     }
     Grey(cr, 0.8);

@@ -42,7 +42,7 @@ struct WeekProfile {
   // `bac`; empty for none.
   std::vector<double> low, high;
   std::string band_label;
-  std::vector<double> drink_hours;      // week hours of the drinks
+  std::vector<double> drink_hours;       // week hours of the drinks
   std::array<std::string, 7> day_names;  // of the week's days, first to last
   double max_bac = 0;
   double max_hour = 0;
@@ -70,7 +70,7 @@ struct CalendarDay {
 
 struct Calendar {
   std::string title;
-  std::string unit;  // what the drinks count, for the legend
+  std::string unit;       // what the drinks count, for the legend
   int first_weekday = 0;  // of days[0]: 0 Monday ... 6 Sunday
   std::vector<CalendarDay> days;
   std::vector<std::string> week_labels;  // one per row: the date of its first cell in use

@@ -19,8 +19,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 void Check(cairo_status_t status, const char* what) {
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cairo: ") + what + ": " +
-                             cairo_status_to_string(status));
+    throw std::runtime_error(std::string("cairo: ") + what + ": " + cairo_status_to_string(status));
   }
 }
 
@@ -64,8 +63,8 @@ std::string SvgBytes(double width, double height, const Drawing& draw) {
 namespace {
 
 void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                          length);
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void FlushPng(png_structp) {}
@@ -145,8 +144,7 @@ PdfDocument::PdfDocument(Paper paper, const std::string& creation_date) : paper_
   Check(cairo_surface_status(surface_), "PDF");
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "gavrol-batch");
   if (!creation_date.empty()) {
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE,
-                                   creation_date.c_str());
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, creation_date.c_str());
   }
 }
 

@@ -15,9 +15,12 @@ namespace {
 
 std::string_view TypeName(ColumnType type) {
   switch (type) {
-    case ColumnType::kNumber: return "number";
-    case ColumnType::kInteger: return "integer";
-    case ColumnType::kText: return "text";
+    case ColumnType::kNumber:
+      return "number";
+    case ColumnType::kInteger:
+      return "integer";
+    case ColumnType::kText:
+      return "text";
   }
   return "number";
 }
@@ -55,11 +58,11 @@ std::string CodebookText(std::string_view title, const Provenance& provenance,
     text += "- " + name + ": " + (value.empty() ? "(none)" : value) + "\n";
   }
   for (const CodebookFile& file : files) {
-    text += "\n## " + file.name + "\n\n" + file.description + " Format: " +
-            std::string(FormatName(file.format)) + "; " + std::to_string(file.columns.size()) +
-            " columns; NA is written as " +
+    text += "\n## " + file.name + "\n\n" + file.description +
+            " Format: " + std::string(FormatName(file.format)) + "; " +
+            std::to_string(file.columns.size()) + " columns; NA is written as " +
             (file.format == Format::kCsv     ? std::string("the text NA (an empty field in the "
-                                                           "results tables)")
+                                                               "results tables)")
              : file.format == Format::kJsonl ? std::string("null")
                                              : std::string("the system-missing value")) +
             ".\n\n| column | type | unit | definition | NA when | values |\n"
@@ -79,7 +82,7 @@ std::string FileSha256(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string() + " for its SHA-256");
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                   &EVP_MD_CTX_free);
+                                                                  &EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
     throw std::runtime_error("SHA-256 is not available");
   }

@@ -65,10 +65,14 @@ std::optional<Format> ParseFormat(std::string_view name) {
 
 std::string_view FormatName(Format format) {
   switch (format) {
-    case Format::kCsv: return "csv";
-    case Format::kJsonl: return "jsonl";
-    case Format::kSav: return "sav";
-    case Format::kDta: return "dta";
+    case Format::kCsv:
+      return "csv";
+    case Format::kJsonl:
+      return "jsonl";
+    case Format::kSav:
+      return "sav";
+    case Format::kDta:
+      return "dta";
   }
   return "csv";
 }

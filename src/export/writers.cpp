@@ -156,19 +156,21 @@ class StatisticsWriter : public TableWriter {
           type = READSTAT_TYPE_STRING_REF;
           width = 0;
           for (const auto& row : rows_) {
-            refs[i].push_back(readstat_add_string_ref(writer, row[i].na ? "" : row[i].text.c_str()));
+            refs[i].push_back(
+                readstat_add_string_ref(writer, row[i].na ? "" : row[i].text.c_str()));
           }
         }
       }
       readstat_variable_t* variable =
           readstat_add_variable(writer, column.name.c_str(), type, width);
       if (variable == nullptr) throw std::runtime_error("libreadstat: out of memory");
-      const std::string label = column.unit.empty() ? column.label
-                                                    : column.label + " (" + column.unit + ")";
+      const std::string label =
+          column.unit.empty() ? column.label : column.label + " (" + column.unit + ")";
       readstat_variable_set_label(variable, label.substr(0, 80).c_str());
-      readstat_variable_set_measure(variable, type == READSTAT_TYPE_STRING || !column.value_labels.empty()
-                                                  ? READSTAT_MEASURE_NOMINAL
-                                                  : READSTAT_MEASURE_SCALE);
+      readstat_variable_set_measure(variable,
+                                    type == READSTAT_TYPE_STRING || !column.value_labels.empty()
+                                        ? READSTAT_MEASURE_NOMINAL
+                                        : READSTAT_MEASURE_SCALE);
       AddValueLabels(writer, variable, column, type);
       variables.push_back(variable);
     }
@@ -246,8 +248,7 @@ std::unique_ptr<TableWriter> MakeTableWriter(Format format, std::vector<Column> 
                                              ByteSink sink, const WriterOptions& options) {
   switch (format) {
     case Format::kCsv:
-      return std::make_unique<CsvWriter>(std::move(columns), std::move(sink),
-                                         options.csv_line_end);
+      return std::make_unique<CsvWriter>(std::move(columns), std::move(sink), options.csv_line_end);
     case Format::kJsonl:
       return std::make_unique<JsonLinesWriter>(std::move(columns), std::move(sink));
     case Format::kSav:

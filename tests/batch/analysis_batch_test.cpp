@@ -16,11 +16,11 @@
 namespace gavrol {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::Column;
 using testing::Fields;
+using ::testing::HasSubstr;
 using testing::Lines;
+using ::testing::Not;
 using testing::RunBatchHere;
 using testing::Study;
 
@@ -86,14 +86,15 @@ TEST(AnalysisBatchTest, EveryFormatHoldsTheCsvTablesValues) {
   for (const std::string format : {"sav", "dta", "jsonl"}) {
     SCOPED_TRACE(format);
     const std::string file = study.File("table." + format);
-    const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input,
-                                   "--missing-days-zero", "--format", format, "-o", file});
+    const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "--missing-days-zero",
+                                   "--format", format, "-o", file});
     ASSERT_EQ(run.status, 0) << run.err;
     for (std::size_t row = 1; row < lines.size(); ++row) {
       const std::vector<std::string> expected = CsvFields(lines[row]);
       ASSERT_EQ(expected.size(), header.size());
       if (format == "jsonl") {
-        const nlohmann::json json = nlohmann::json::parse(Lines(study.Read("table.jsonl"))[row - 1]);
+        const nlohmann::json json =
+            nlohmann::json::parse(Lines(study.Read("table.jsonl"))[row - 1]);
         ASSERT_EQ(json.size(), header.size());
         for (std::size_t c = 0; c < header.size(); ++c) {
           const nlohmann::json& v = json.at(header[c]);
@@ -129,11 +130,11 @@ TEST(AnalysisBatchTest, EveryFormatHoldsTheCsvTablesValues) {
 TEST(AnalysisBatchTest, TheWeeklyTableInSpssWithItsUnitsAndTheGenderLabelled) {
   Study study;
   const std::string input = study.Write("week.csv", WeeklyStudy());
-  ASSERT_EQ(RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o", study.File("w.csv")})
-                .status,
-            0);
-  const auto run = RunBatchHere({"--setup", study.Setup(), "weekly", input, "--format", "sav",
-                                 "-o", study.File("w.sav")});
+  ASSERT_EQ(
+      RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o", study.File("w.csv")}).status,
+      0);
+  const auto run = RunBatchHere(
+      {"--setup", study.Setup(), "weekly", input, "--format", "sav", "-o", study.File("w.sav")});
   ASSERT_EQ(run.status, 0) << run.err;
   const testing::StatFile read = testing::ReadStatisticsFile(study.File("w.sav"), false);
   ASSERT_EQ(read.error, READSTAT_OK);
@@ -155,8 +156,8 @@ TEST(AnalysisBatchTest, TheWeeklyTableInSpssWithItsUnitsAndTheGenderLabelled) {
 TEST(AnalysisBatchTest, TheDailyFileInStataWithLabelsAndNa) {
   Study study;
   const std::string input = study.Write("days.csv", Form90Study());
-  const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "--format", "dta",
-                                 "-o", study.File("t.dta"), "--daily", study.File("d.dta")});
+  const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "--format", "dta", "-o",
+                                 study.File("t.dta"), "--daily", study.File("d.dta")});
   ASSERT_EQ(run.status, 0) << run.err;
   const testing::StatFile read = testing::ReadStatisticsFile(study.File("d.dta"), true);
   ASSERT_EQ(read.error, READSTAT_OK);
@@ -172,10 +173,10 @@ TEST(AnalysisBatchTest, TheDailyFileInStataWithLabelsAndNa) {
   EXPECT_EQ(at(0, drinks).number, 2.5);
   // 8 of the screens' US drinks of half a fluid ounce of ethanol.
   EXPECT_NEAR(at(3, grams).number, 8 * 0.5 * 29.5735295625 * 0.789, 1e-5);
-  EXPECT_EQ(at(3, heavy).number, 1);      // 93 g: heavy for a woman (56 g)
-  EXPECT_EQ(at(33, heavy).number, 1);     // and for a man (70 g)
-  EXPECT_EQ(at(30, heavy).number, 0);     // 2.5 drinks, 29 g
-  EXPECT_TRUE(at(63, heavy).missing);     // no sex: no heavy day, NA and not 0
+  EXPECT_EQ(at(3, heavy).number, 1);   // 93 g: heavy for a woman (56 g)
+  EXPECT_EQ(at(33, heavy).number, 1);  // and for a man (70 g)
+  EXPECT_EQ(at(30, heavy).number, 0);  // 2.5 drinks, 29 g
+  EXPECT_TRUE(at(63, heavy).missing);  // no sex: no heavy day, NA and not 0
   EXPECT_EQ(read.value_labels.at(read.variables[static_cast<std::size_t>(known)].label_set).at("1"),
             "yes");
   EXPECT_THAT(read.variables[static_cast<std::size_t>(grams)].label, HasSubstr("(g)"));
@@ -207,8 +208,8 @@ TEST(AnalysisBatchTest, TheCodebookDescribesEveryColumnAndTheRun) {
   EXPECT_TRUE(study.Exists("cb.md"));
   EXPECT_FALSE(study.Exists("t2.csv.codebook.md"));
   // The table on standard output: the codebook goes beside the daily file.
-  const auto daily_only = RunBatchHere({"--setup", study.Setup(), "form90", input, "--daily",
-                                        study.File("d2.csv")});
+  const auto daily_only =
+      RunBatchHere({"--setup", study.Setup(), "form90", input, "--daily", study.File("d2.csv")});
   ASSERT_EQ(daily_only.status, 0);
   EXPECT_THAT(study.Read("d2.csv.codebook.md"), HasSubstr("(standard output)"));
 }
@@ -217,9 +218,9 @@ TEST(AnalysisBatchTest, AStoppedRunLeavesNoDailyFileNoPicturesOfItNoCodebook) {
   Study study;
   const std::string input =
       study.Write("days.csv", Form90Study() + "AB-9,03-03-2021,04-02-2021,03-03-2021,-1,,\n");
-  const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "-o",
-                                 study.File("t.csv"), "--daily", study.File("d.csv"), "--format",
-                                 "sav"});
+  const auto run =
+      RunBatchHere({"--setup", study.Setup(), "form90", input, "-o", study.File("t.csv"), "--daily",
+                    study.File("d.csv"), "--format", "sav"});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(study.Exists("t.csv"));
   EXPECT_FALSE(study.Exists("d.csv"));
@@ -230,9 +231,9 @@ TEST(AnalysisBatchTest, AStoppedRunLeavesNoDailyFileNoPicturesOfItNoCodebook) {
 TEST(AnalysisBatchTest, TheWeeklyPictureIsTheTablesProfile) {
   Study study;
   const std::string input = study.Write("week.csv", WeeklyStudy());
-  const auto run = RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o",
-                                 study.File("t.csv"), "--plots", study.File("plots"), "--daily",
-                                 study.File("hours.csv")});
+  const auto run =
+      RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o", study.File("t.csv"), "--plots",
+                    study.File("plots"), "--daily", study.File("hours.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"W1.svg", "W1.png", "W2.svg", "W2.png", "study.svg", "study.png"}) {
     EXPECT_TRUE(study.Exists(std::string("plots/") + name)) << name;
@@ -265,8 +266,8 @@ TEST(AnalysisBatchTest, TheWeeklyPictureIsTheTablesProfile) {
 TEST(AnalysisBatchTest, TheCalendarMarksTheHeavyDayWhereTheDailyFileHasIt) {
   Study study;
   const std::string input = study.Write("days.csv", Form90Study());
-  const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "--plots",
-                                 study.File("plots")});
+  const auto run =
+      RunBatchHere({"--setup", study.Setup(), "form90", input, "--plots", study.File("plots")});
   ASSERT_EQ(run.status, 0) << run.err;
   // The man's calendar: 30 days from a Wednesday.
   charts::Calendar calendar;
@@ -295,8 +296,8 @@ TEST(AnalysisBatchTest, AnIdThatCannotNameAPictureIsRefused) {
   Study study;
   const std::string input = study.Write(
       "week.csv", "client_id,gender,weight,begin_day,weekday,time,sdus\na/b,F,140,1,1,9pm,1\n");
-  const auto run = RunBatchHere({"--setup", study.Setup(), "weekly", input, "--plots",
-                                 study.File("plots")});
+  const auto run =
+      RunBatchHere({"--setup", study.Setup(), "weekly", input, "--plots", study.File("plots")});
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("cannot name the client's picture or report file"));
 }
@@ -338,9 +339,9 @@ TEST(AnalysisBatchTest, ReportsOnePdfPerClientOrOneForAll) {
     EXPECT_THAT(testing::PdfText(pdf), HasSubstr(std::string("Client report: ") + id));
   }
   // The page's figures are the table's.
-  ASSERT_EQ(RunBatchHere({"--setup", study.Setup(), "weekly", week, "-o", study.File("w.csv")})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunBatchHere({"--setup", study.Setup(), "weekly", week, "-o", study.File("w.csv")}).status,
+      0);
   const std::string table = study.Read("w.csv");
   EXPECT_THAT(testing::PdfText(study.File("wrep/W1.pdf")),
               ::testing::ContainsRegex("Weekly maximum \\(" + Column(table, 1, "week_max_day") +

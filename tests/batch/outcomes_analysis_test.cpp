@@ -12,9 +12,9 @@
 namespace gavrol {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::Column;
 using testing::Fields;
+using ::testing::HasSubstr;
 using testing::Lines;
 using testing::RunBatchHere;
 using testing::Study;
@@ -41,8 +41,8 @@ std::string Trial() {
 TEST(OutcomesAnalysisTest, TheSpssTableHoldsTheCsvTablesValuesAndLabels) {
   Study study;
   const std::string input = study.Write("trial.csv", Trial());
-  const std::vector<std::string> common = {"outcomes", input, "--input-unit", "US14",
-                                           "--report-units", "US14,UK8", "--keep", "site"};
+  const std::vector<std::string> common = {"outcomes",       input,      "--input-unit", "US14",
+                                           "--report-units", "US14,UK8", "--keep",       "site"};
   std::vector<std::string> csv_args = common, sav_args = common;
   csv_args.insert(csv_args.end(), {"-o", study.File("o.csv")});
   sav_args.insert(sav_args.end(), {"-o", study.File("o.sav"), "--format", "sav"});
@@ -92,13 +92,13 @@ TEST(OutcomesAnalysisTest, TheSpssTableHoldsTheCsvTablesValuesAndLabels) {
 TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
   Study study;
   const std::string input = study.Write("trial.csv", Trial());
-  const auto csv = RunBatchHere({"outcomes", input, "--input-unit", "US14", "-o",
-                                 study.File("o.csv"), "--blocks", study.File("b.csv"), "--change",
-                                 study.File("c.csv")});
+  const auto csv =
+      RunBatchHere({"outcomes", input, "--input-unit", "US14", "-o", study.File("o.csv"),
+                    "--blocks", study.File("b.csv"), "--change", study.File("c.csv")});
   ASSERT_EQ(csv.status, 0) << csv.err;
-  const auto dta = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--format", "dta",
-                                 "-o", study.File("o.dta"), "--blocks", study.File("b.dta"),
-                                 "--change", study.File("c.dta")});
+  const auto dta = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--format", "dta", "-o",
+                                 study.File("o.dta"), "--blocks", study.File("b.dta"), "--change",
+                                 study.File("c.dta")});
   ASSERT_EQ(dta.status, 0) << dta.err;
   for (const std::string name : {"b", "c"}) {
     SCOPED_TRACE(name);
@@ -129,9 +129,9 @@ TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
 TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
   Study study;
   const std::string input = study.Write("trial.csv", Trial());
-  const auto run = RunBatchHere({"outcomes", input, "--input-unit", "US14", "--report-units",
-                                 "US14,g", "-o", study.File("o.csv"), "--daily",
-                                 study.File("d.csv")});
+  const auto run =
+      RunBatchHere({"outcomes", input, "--input-unit", "US14", "--report-units", "US14,g", "-o",
+                    study.File("o.csv"), "--daily", study.File("d.csv")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string daily = study.Read("d.csv");
   const std::vector<std::string> lines = Lines(daily);
@@ -179,9 +179,8 @@ TEST(OutcomesAnalysisTest, EachClientVisitHasItsCalendarAndItsPage) {
   EXPECT_EQ(testing::PdfPages(study.File("rep/report.pdf")), 3);
   const std::string text = testing::PdfText(study.File("rep/report.pdf"));
   EXPECT_THAT(text, HasSubstr("Client report: F-1_m3"));
-  EXPECT_THAT(text, ::testing::ContainsRegex(
-                        "Percent days abstinent +" +
-                        Column(study.Read("o.csv"), 1, "pda") + " %"));
+  EXPECT_THAT(text, ::testing::ContainsRegex("Percent days abstinent +" +
+                                             Column(study.Read("o.csv"), 1, "pda") + " %"));
   EXPECT_THAT(text, ::testing::ContainsRegex("WHO risk drinking level +NA"));  // U-2, no sex
   EXPECT_FALSE(study.Exists("rep/o.csv"));
 }

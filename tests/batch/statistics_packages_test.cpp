@@ -33,12 +33,12 @@ std::string Days() {
 // Writes the table (CSV) and the daily file in `format`; the daily file's path.
 std::string Score(const Study& study, const std::string& format) {
   const std::string input = study.Write("days.csv", Days());
-  const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "-o",
-                                 study.File("table.csv")});
+  const auto run =
+      RunBatchHere({"--setup", study.Setup(), "form90", input, "-o", study.File("table.csv")});
   EXPECT_EQ(run.status, 0) << run.err;
-  const auto daily = RunBatchHere({"--setup", study.Setup(), "form90", input, "--format", format,
-                                   "-o", study.File("t." + format), "--daily",
-                                   study.File("daily." + format)});
+  const auto daily =
+      RunBatchHere({"--setup", study.Setup(), "form90", input, "--format", format, "-o",
+                    study.File("t." + format), "--daily", study.File("daily." + format)});
   EXPECT_EQ(daily.status, 0) << daily.err;
   return study.File("daily." + format);
 }
@@ -59,11 +59,17 @@ TEST(StatisticsPackagesTest, PandasReadsTheCsvTableAndTheStataDailyFile) {
   const std::string daily = Score(study, "dta");
   const std::string script =
       "import pandas as pd\n"
-      "t = pd.read_csv('" + study.File("table.csv") + "')\n"
-      "d = pd.read_stata('" + daily + "', convert_categoricals=False)\n"
+      "t = pd.read_csv('" +
+      study.File("table.csv") +
+      "')\n"
+      "d = pd.read_stata('" +
+      daily +
+      "', convert_categoricals=False)\n"
       "print(len(t), t['pct_days_abstinent_period'].tolist())\n"
-      "print(len(d), int(d['heavy'].isna().sum()), d.loc[1, 'heavy'], round(d.loc[1, 'grams'], 3))\n"
-      "print(pd.read_stata('" + daily + "')['known'].iloc[0])\n";
+      "print(len(d), int(d['heavy'].isna().sum()), d.loc[1, 'heavy'], round(d.loc[1, 'grams'], "
+      "3))\n"
+      "print(pd.read_stata('" +
+      daily + "')['known'].iloc[0])\n";
   study.Write("read.py", script);
   const auto out = CommandOutput(*python + " '" + study.File("read.py") + "' 2>&1");
   ASSERT_TRUE(out.has_value());
@@ -84,8 +90,12 @@ TEST(StatisticsPackagesTest, RReadsTheCsvTableAndTheSpssDailyFile) {
   const std::string daily = Score(study, "sav");
   const std::string script =
       "library(foreign)\n"
-      "t <- read.csv('" + study.File("table.csv") + "')\n"
-      "d <- read.spss('" + daily + "', to.data.frame = TRUE, use.value.labels = FALSE)\n"
+      "t <- read.csv('" +
+      study.File("table.csv") +
+      "')\n"
+      "d <- read.spss('" +
+      daily +
+      "', to.data.frame = TRUE, use.value.labels = FALSE)\n"
       "cat(nrow(t), t$client_id, '\\n')\n"
       "cat(nrow(d), sum(is.na(d$heavy)), d$heavy[2], round(d$grams[2], 3), '\\n')\n"
       "cat(attr(d, 'variable.labels')[['grams']], '\\n')\n";
@@ -108,7 +118,8 @@ TEST(StatisticsPackagesTest, ReadstatsOwnConverterSeesNaAsMissing) {
     const std::string daily = Score(study, format);
     const std::string csv = study.File("daily_" + format + ".csv");
     ASSERT_TRUE(CommandOutput("readstat '" + daily + "' '" + csv + "' 2>&1"));
-    const std::vector<std::string> lines = testing::Lines(study.Read(csv.substr(csv.rfind('/') + 1)));
+    const std::vector<std::string> lines =
+        testing::Lines(study.Read(csv.substr(csv.rfind('/') + 1)));
     ASSERT_EQ(lines.size(), 25u);
     // The heavy flag: 1 on the man's second day; empty (missing), not 0, for
     // the client without sex.

@@ -1,6 +1,8 @@
 // The pictures drawn from known values: the SVG's curve is the profile, the
 // PNG's pixels hold the marks where the values put them, the PDF's pages
 // hold the text.
+#include "charts/figures.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "charts/figures.h"
 #include "charts/surfaces.h"
 #include "support/picture_checks.h"
 
@@ -38,7 +39,8 @@ charts::WeekProfile Week() {
   for (std::size_t k = 0; k < std::size(friday); ++k) profile.bac[4 * 24 + 20 + k] = friday[k];
   profile.bac[30] = 33.3333;
   profile.drink_hours = {30 - 0.5, 115.25, 116};
-  profile.day_names = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  profile.day_names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                       "Friday", "Saturday", "Sunday"};
   profile.max_bac = 96.4;
   profile.max_hour = 116.33;
   profile.max_text = "Weekly maximum: 96.4 mg% (Friday 8:19 pm)";
@@ -55,9 +57,8 @@ std::vector<testing::Point> Curve(const std::string& svg) {
 
 TEST(ProfilePictureTest, TheSvgCurveIsTheProfile) {
   const charts::WeekProfile week = Week();
-  const std::string svg = charts::SvgBytes(1200, 600, [&](cairo_t* cr) {
-    charts::DrawProfile(cr, week, kArea);
-  });
+  const std::string svg =
+      charts::SvgBytes(1200, 600, [&](cairo_t* cr) { charts::DrawProfile(cr, week, kArea); });
   const charts::ProfileLayout layout = charts::LayOutProfile(week, kArea);
   EXPECT_TRUE(testing::CurveIsProfile(Curve(svg), layout, week.bac));
 
@@ -67,18 +68,16 @@ TEST(ProfilePictureTest, TheSvgCurveIsTheProfile) {
   EXPECT_FALSE(testing::CurveIsProfile(Curve(svg), layout, other));
   // Drawn again after other pictures, the same bytes.
   (void)charts::SvgBytes(100, 100, [](cairo_t*) {});
-  EXPECT_TRUE(svg == charts::SvgBytes(1200, 600, [&](cairo_t* cr) {
-                charts::DrawProfile(cr, week, kArea);
-              }));
+  EXPECT_TRUE(svg == charts::SvgBytes(1200, 600,
+                                      [&](cairo_t* cr) { charts::DrawProfile(cr, week, kArea); }));
 }
 
 TEST(ProfilePictureTest, TextThatIsNotUtf8IsDrawnNotRefused) {
   // A name in another character set (Latin-1 "Müller"), and a lone lead byte.
   charts::WeekProfile week = Week();
   week.title = "Client M\xFCller \xE2";
-  EXPECT_NO_THROW(charts::SvgBytes(1200, 600, [&](cairo_t* cr) {
-    charts::DrawProfile(cr, week, kArea);
-  }));
+  EXPECT_NO_THROW(
+      charts::SvgBytes(1200, 600, [&](cairo_t* cr) { charts::DrawProfile(cr, week, kArea); }));
 }
 
 TEST(ProfilePictureTest, TheScaleKeepsBothReferenceLinesAndTheHighestValue) {
@@ -106,9 +105,8 @@ TEST(ProfilePictureTest, PngPixelsAtTheReferenceLinesTheCurveAndTheBand) {
   }
   week.band_label = "model range";
   const charts::ProfileLayout layout = charts::LayOutProfile(week, kArea);
-  const Pixels png(charts::PngBytes(1200, 600, [&](cairo_t* cr) {
-    charts::DrawProfile(cr, week, kArea);
-  }));
+  const Pixels png(
+      charts::PngBytes(1200, 600, [&](cairo_t* cr) { charts::DrawProfile(cr, week, kArea); }));
   ASSERT_TRUE(png.ok());
   ASSERT_EQ(png.width(), 1200);
   const auto reddish = [](Rgb c) { return c.r > 150 && c.g < 130 && c.b < 130; };
@@ -151,9 +149,8 @@ TEST(CalendarPictureTest, PngPixelsAtTheMarksTheShadesAndTheWindow) {
   const charts::CalendarLayout layout = charts::LayOutCalendar(calendar, area);
   EXPECT_EQ(layout.rows, 2);
   EXPECT_EQ(layout.max_drinks, 9);
-  const Pixels png(charts::PngBytes(640, 420, [&](cairo_t* cr) {
-    charts::DrawCalendar(cr, calendar, area);
-  }));
+  const Pixels png(
+      charts::PngBytes(640, 420, [&](cairo_t* cr) { charts::DrawCalendar(cr, calendar, area); }));
   ASSERT_TRUE(png.ok());
   const auto centre = [&](int i) {
     const charts::Box b = layout.Cell(i);
@@ -200,7 +197,7 @@ TEST(CalendarPictureTest, ShadesGrowDarkerWithTheDrinks) {
 }
 
 TEST(DistributionTest, BinsOfTenPerCentWithNaApart) {
-  const std::vector<std::optional<double>> values = {0,   9.99, 10, 55.5,        99.9,
+  const std::vector<std::optional<double>> values = {0,   9.99,         10,           55.5, 99.9,
                                                      100, std::nullopt, std::nullopt, 42};
   const auto [bins, na] = charts::Bins(values);
   EXPECT_EQ(na, 2);
@@ -220,12 +217,10 @@ TEST(ReportPageTest, PdfPagesHoldTheFiguresOnEitherPaper) {
       page.heading = std::string("Client report: ") + id;
       page.table_header = {"Weekly BAC summary", "BAC (mg%)", "Time"};
       page.table_rows = {{"Weekly maximum", "96.4", "8:19 pm"}};
-      page.pictures.push_back({0.5, [&](cairo_t* cr, charts::Box box) {
-                                 charts::DrawProfile(cr, week, box);
-                               }});
-      document.AddPage([&](cairo_t* cr, double w, double h) {
-        charts::DrawReportPage(cr, page, w, h);
-      });
+      page.pictures.push_back(
+          {0.5, [&](cairo_t* cr, charts::Box box) { charts::DrawProfile(cr, week, box); }});
+      document.AddPage(
+          [&](cairo_t* cr, double w, double h) { charts::DrawReportPage(cr, page, w, h); });
     }
     EXPECT_EQ(document.pages(), 2);
     const std::string path = (std::filesystem::temp_directory_path() /

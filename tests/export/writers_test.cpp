@@ -26,9 +26,19 @@ using ::testing::HasSubstr;
 std::vector<Column> StudyColumns() {
   return {
       {"client_id", ColumnType::kText, "Client ID", "", "", "", {}},
-      {"pda", ColumnType::kNumber, "Percent days abstinent", "%", "100 x abstinent / known days",
-       "no known day", {}},
-      {"who_level", ColumnType::kInteger, "WHO risk level", "", "", "without sex",
+      {"pda",
+       ColumnType::kNumber,
+       "Percent days abstinent",
+       "%",
+       "100 x abstinent / known days",
+       "no known day",
+       {}},
+      {"who_level",
+       ColumnType::kInteger,
+       "WHO risk level",
+       "",
+       "",
+       "without sex",
        {{"1", "low"}, {"2", "medium"}, {"3", "high"}, {"4", "very high"}}},
       {"sex", ColumnType::kText, "Sex", "", "", "", {{"F", "female"}, {"M", "male"}}},
   };
@@ -129,8 +139,8 @@ TEST(WritersTest, ALongTextReadsBackWholeFromBothPackages) {
   const std::vector<Column> columns = {{"warnings", ColumnType::kText, "", "", "", "", {}}};
   for (const Format format : {Format::kSav, Format::kDta}) {
     std::string bytes;
-    auto writer = exporting::MakeTableWriter(format, columns,
-                                             [&](std::string_view b) { bytes.append(b); });
+    auto writer =
+        exporting::MakeTableWriter(format, columns, [&](std::string_view b) { bytes.append(b); });
     writer->Row(std::vector<Cell>{Cell::Text(text)});
     writer->Row(std::vector<Cell>{Cell::Text("short")});
     writer->Finish();
@@ -148,8 +158,8 @@ TEST(WritersTest, AFileTheFormatCannotHoldIsRefused) {
   std::vector<Column> columns = {{"2nd visit", ColumnType::kNumber, "", "", "", "", {}}};
   for (const Format format : {Format::kSav, Format::kDta}) {
     std::string bytes;
-    auto writer = exporting::MakeTableWriter(format, columns,
-                                             [&](std::string_view b) { bytes.append(b); });
+    auto writer =
+        exporting::MakeTableWriter(format, columns, [&](std::string_view b) { bytes.append(b); });
     writer->Row(std::vector<Cell>{Cell::Integer(1)});
     try {
       writer->Finish();
@@ -170,9 +180,16 @@ TEST(WritersTest, AFailingSinkStopsTheStatisticsWriter) {
 
 TEST(DecimalTextTest, SixDecimalsNoExponentNoTrailingZeros) {
   const std::pair<double, const char*> cases[] = {
-      {0, "0"},           {12, "12"},         {1.0 / 3, "0.333333"}, {2.0 / 3, "0.666667"},
-      {-0.5, "-0.5"},     {1e-7, "0"},        {-1e-7, "0"},          {1e15, "1000000000000000"},
-      {11.666757, "11.666757"}, {0.1, "0.1"},
+      {0, "0"},
+      {12, "12"},
+      {1.0 / 3, "0.333333"},
+      {2.0 / 3, "0.666667"},
+      {-0.5, "-0.5"},
+      {1e-7, "0"},
+      {-1e-7, "0"},
+      {1e15, "1000000000000000"},
+      {11.666757, "11.666757"},
+      {0.1, "0.1"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(exporting::DecimalText(value), text) << value;
   EXPECT_THROW(exporting::DecimalText(std::nan("")), std::invalid_argument);
@@ -180,20 +197,23 @@ TEST(DecimalTextTest, SixDecimalsNoExponentNoTrailingZeros) {
 
 TEST(CodebookTest, EveryColumnAndTheProvenance) {
   const std::vector<Column> columns = StudyColumns();
-  const exporting::CodebookFile files[] = {{"out.sav", "One row per client.", Format::kSav, columns}};
+  const exporting::CodebookFile files[] = {
+      {"out.sav", "One row per client.", Format::kSav, columns}};
   const std::string text = exporting::CodebookText(
       "Codebook", {{"input SHA-256", "abc"}, {"options", "--x a|b"}}, files);
   EXPECT_THAT(text, HasSubstr("- input SHA-256: abc\n"));
   EXPECT_THAT(text, HasSubstr("## out.sav"));
   EXPECT_THAT(text, HasSubstr("system-missing"));
-  EXPECT_THAT(text, HasSubstr("| pda | number | % | 100 x abstinent / known days | no known day |"));
+  EXPECT_THAT(text,
+              HasSubstr("| pda | number | % | 100 x abstinent / known days | no known day |"));
   EXPECT_THAT(text, HasSubstr("| who_level | integer |"));
   EXPECT_THAT(text, HasSubstr("1 = low; 2 = medium; 3 = high; 4 = very high"));
   // A "|" of a value does not split a table cell.
   const std::string odd = exporting::CodebookText(
-      "C", {}, std::vector<exporting::CodebookFile>{
-                   {"f", "", Format::kCsv,
-                    std::vector<Column>{{"a", ColumnType::kText, "x|y", "", "", "", {}}}}});
+      "C", {},
+      std::vector<exporting::CodebookFile>{
+          {"f", "", Format::kCsv,
+           std::vector<Column>{{"a", ColumnType::kText, "x|y", "", "", "", {}}}}});
   EXPECT_THAT(odd, HasSubstr("| a | text |  | x\\|y | never |  |"));
 }
 

@@ -4,16 +4,15 @@
 #pragma once
 
 #include <cairo.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <ostream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,14 +85,14 @@ inline ::testing::AssertionResult CurveIsProfile(const std::vector<Point>& drawn
   for (const Point& p : drawn) {
     const double hour = (p.first - layout.plot.x) / layout.plot.width * layout.hours;
     const long h = std::lround(hour);
-    if (std::abs(hour - static_cast<double>(h)) > 0.01 || h < 0 || h >= static_cast<long>(bac.size())) {
+    if (std::abs(hour - static_cast<double>(h)) > 0.01 || h < 0 ||
+        h >= static_cast<long>(bac.size())) {
       return ::testing::AssertionFailure() << "a vertex at x " << p.first << " is at no hour";
     }
     const double y = layout.Y(bac[static_cast<std::size_t>(h)]);
     if (std::abs(p.second - y) > kTolerance) {
-      return ::testing::AssertionFailure()
-             << "hour " << h << " drawn at y " << p.second << ", its BAC " << bac[h]
-             << " is at y " << y;
+      return ::testing::AssertionFailure() << "hour " << h << " drawn at y " << p.second
+                                           << ", its BAC " << bac[h] << " is at y " << y;
     }
   }
   for (std::size_t h = 0; h < bac.size(); ++h) {
@@ -102,7 +101,9 @@ inline ::testing::AssertionResult CurveIsProfile(const std::vector<Point>& drawn
     for (std::size_t i = 1; i < drawn.size() && !on; ++i) {
       on = SegmentDistance(p, drawn[i - 1], drawn[i]) <= kTolerance;
     }
-    if (!on) return ::testing::AssertionFailure() << "hour " << h << " (" << bac[h] << ") is off the curve";
+    if (!on)
+      return ::testing::AssertionFailure()
+             << "hour " << h << " (" << bac[h] << ") is off the curve";
   }
   return ::testing::AssertionSuccess();
 }
@@ -146,7 +147,6 @@ class Pixels {
  private:
   cairo_surface_t* surface_ = nullptr;
 };
-
 
 // The standard output of a shell command, or none when it failed.
 inline std::optional<std::string> CommandOutput(const std::string& command) {

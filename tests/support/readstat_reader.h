@@ -70,26 +70,25 @@ inline StatFile ReadStatisticsFile(const std::string& path, bool stata) {
                                 labels ? labels : "", readstat_variable_get_type(variable)});
         return static_cast<int>(READSTAT_HANDLER_OK);
       });
-  readstat_set_value_handler(
-      parser, [](int row, readstat_variable_t* variable, readstat_value_t value, void* ctx) {
-        auto* f = static_cast<StatFile*>(ctx);
-        if (static_cast<std::size_t>(row) >= f->rows.size()) {
-          f->rows.resize(static_cast<std::size_t>(row) + 1,
-                         std::vector<ReadValue>(f->variables.size()));
-        }
-        ReadValue& v = f->rows[static_cast<std::size_t>(row)]
-                              [static_cast<std::size_t>(readstat_variable_get_index(variable))];
-        v.missing = readstat_value_is_system_missing(value) != 0;
-        if (readstat_value_type(value) == READSTAT_TYPE_STRING) {
-          v.text = ValueText(value);
-        } else if (!v.missing) {
-          v.number = readstat_value_type(value) == READSTAT_TYPE_DOUBLE
-                         ? readstat_double_value(value)
-                         : readstat_int32_value(value);
-          v.text = ValueText(value);
-        }
-        return static_cast<int>(READSTAT_HANDLER_OK);
-      });
+  readstat_set_value_handler(parser, [](int row, readstat_variable_t* variable,
+                                        readstat_value_t value, void* ctx) {
+    auto* f = static_cast<StatFile*>(ctx);
+    if (static_cast<std::size_t>(row) >= f->rows.size()) {
+      f->rows.resize(static_cast<std::size_t>(row) + 1,
+                     std::vector<ReadValue>(f->variables.size()));
+    }
+    ReadValue& v = f->rows[static_cast<std::size_t>(row)]
+                          [static_cast<std::size_t>(readstat_variable_get_index(variable))];
+    v.missing = readstat_value_is_system_missing(value) != 0;
+    if (readstat_value_type(value) == READSTAT_TYPE_STRING) {
+      v.text = ValueText(value);
+    } else if (!v.missing) {
+      v.number = readstat_value_type(value) == READSTAT_TYPE_DOUBLE ? readstat_double_value(value)
+                                                                    : readstat_int32_value(value);
+      v.text = ValueText(value);
+    }
+    return static_cast<int>(READSTAT_HANDLER_OK);
+  });
   readstat_set_value_label_handler(
       parser, [](const char* set, readstat_value_t value, const char* label, void* ctx) {
         static_cast<StatFile*>(ctx)->value_labels[set][ValueText(value)] = label;
