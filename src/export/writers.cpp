@@ -171,6 +171,12 @@ class StatisticsWriter : public TableWriter {
                                     type == READSTAT_TYPE_STRING || !column.value_labels.empty()
                                         ? READSTAT_MEASURE_NOMINAL
                                         : READSTAT_MEASURE_SCALE);
+      // SPSS shows a number with two decimals unless told: the six the
+      // files hold, and none for whole numbers.
+      if (!Stata() && type == READSTAT_TYPE_DOUBLE) {
+        readstat_variable_set_format(variable,
+                                     column.type == ColumnType::kInteger ? "F8.0" : "F16.6");
+      }
       AddValueLabels(writer, variable, column, type);
       variables.push_back(variable);
     }

@@ -126,8 +126,11 @@ TEST(WritersTest, SpssAndStataReadBackWithValuesLabelsAndSystemMissing) {
     ASSERT_FALSE(set.empty());
     EXPECT_EQ(read.value_labels.at(set).at("1"), "low");
     EXPECT_EQ(read.value_labels.at(set).at("4"), "very high");
-    // Text values can be labelled in SPSS only.
+    // SPSS shows the six decimals, and whole numbers without any; text
+    // values can be labelled in SPSS only.
     if (!stata) {
+      EXPECT_EQ(read.variables[1].format, "F16.6");
+      EXPECT_EQ(read.variables[2].format, "F8.0");
       EXPECT_EQ(read.value_labels.at(read.variables[3].label_set).at("F"), "female");
     }
   }

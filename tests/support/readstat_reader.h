@@ -17,6 +17,7 @@ struct ReadVariable {
   std::string label;
   std::string label_set;
   readstat_type_t type = READSTAT_TYPE_DOUBLE;
+  std::string format;  // the display format ("F16.6", "%9.0g")
 };
 
 // A value as read: text for strings, a number otherwise; none when system-missing.
@@ -66,8 +67,10 @@ inline StatFile ReadStatisticsFile(const std::string& path, bool stata) {
       parser, [](int, readstat_variable_t* variable, const char* labels, void* ctx) {
         auto* f = static_cast<StatFile*>(ctx);
         const char* label = readstat_variable_get_label(variable);
+        const char* format = readstat_variable_get_format(variable);
         f->variables.push_back({readstat_variable_get_name(variable), label ? label : "",
-                                labels ? labels : "", readstat_variable_get_type(variable)});
+                                labels ? labels : "", readstat_variable_get_type(variable),
+                                format ? format : ""});
         return static_cast<int>(READSTAT_HANDLER_OK);
       });
   readstat_set_value_handler(parser, [](int row, readstat_variable_t* variable,
