@@ -302,6 +302,24 @@ TEST(AnalysisBatchTest, AnIdThatCannotNameAPictureIsRefused) {
   EXPECT_THAT(run.err, HasSubstr("cannot name the client's picture or report file"));
 }
 
+TEST(AnalysisBatchTest, TheProgramDrawsAndLeavesNothingBehind) {
+  // As its own process: a sanitised build fails the run when the font
+  // caches or a surface are left at exit.
+  Study study;
+  study.Write("week.csv", WeeklyStudy());
+  const auto plots = testing::RunChild(
+      GAVROL_BATCH_BINARY, {"--setup", "SETUP.DAT", "weekly", "week.csv", "--plots", "plots"},
+      study.path());
+  EXPECT_EQ(plots.status, 0) << plots.err;
+  EXPECT_TRUE(study.Exists("plots/W1.png"));
+  const auto report = testing::RunChild(
+      GAVROL_BATCH_BINARY,
+      {"--setup", "SETUP.DAT", "report", "weekly", "week.csv", "--out", "rep", "--one-file"},
+      study.path());
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_TRUE(study.Exists("rep/report.pdf"));
+}
+
 TEST(AnalysisBatchTest, ReportsOnePdfPerClientOrOneForAll) {
   if (!testing::HaveProgram("pdfinfo") || !testing::HaveProgram("pdftotext")) {
     GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) is not installed";
