@@ -63,8 +63,8 @@ void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box ar
 
 namespace {
 
-void WritePictures(const fs::path& dir, const std::string& stem, PictureSize size,
-                   const charts::Drawing& draw) {
+void WritePictures(OutputDirectory& dir, const fs::path& shown, const std::string& stem,
+                   PictureSize size, const charts::Drawing& draw) {
   std::string svg, png;
   try {
     svg = charts::SvgBytes(size.width, size.height, draw);
@@ -72,10 +72,10 @@ void WritePictures(const fs::path& dir, const std::string& stem, PictureSize siz
   } catch (const std::runtime_error& e) {
     // cairo out of memory, say: the pictures cannot be made, as a file that
     // cannot be written.
-    throw OutputError("cannot draw " + (dir / stem).string() + ": " + e.what());
+    throw OutputError("cannot draw " + (shown / stem).string() + ": " + e.what());
   }
-  WriteWholeFile(dir / (stem + ".svg"), svg);
-  WriteWholeFile(dir / (stem + ".png"), png);
+  dir.Replace(stem + ".svg", svg);
+  dir.Replace(stem + ".png", png);
 }
 
 }  // namespace
@@ -94,6 +94,7 @@ StudyOutputs::StudyOutputs(Format format, TableOutput* table, TableOutput* daily
       throw OutputError("cannot make the plots directory " + plots_dir_->string() +
                         (ec ? ": " + ec.message() : ""));
     }
+    plots_.emplace(*plots_dir_);
   }
 }
 
@@ -129,7 +130,7 @@ void StudyOutputs::Daily(std::span<const Cell> cells) {
 void StudyOutputs::Pictures(const ClientPictures& client) {
   if (plots_dir_) {
     const PictureSize size = PictureSizeOf(client);
-    WritePictures(*plots_dir_, client.stem, size, [&](cairo_t* cr) {
+    WritePictures(*plots_, *plots_dir_, client.stem, size, [&](cairo_t* cr) {
       DrawClientPicture(cr, client,
                         {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
                         size);
@@ -152,9 +153,10 @@ void StudyOutputs::Finish(const std::string& study_title) {
         {"Percent days abstinent", pda_},
         {"Percent heavy drinking days", phdd_},
     };
-    WritePictures(*plots_dir_, "study", {1200, 520}, [&](cairo_t* cr) {
+    WritePictures(*plots_, *plots_dir_, "study", {1200, 520}, [&](cairo_t* cr) {
       charts::DrawDistributions(cr, study_title, distributions, {0, 0, 1200, 520});
     });
+    plots_->Sync();
   }
   if (pages_ != nullptr) pages_->Finish();
 }

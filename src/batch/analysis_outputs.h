@@ -101,6 +101,7 @@ class StudyOutputs {
   TableOutput* table_;
   TableOutput* daily_;
   std::optional<std::filesystem::path> plots_dir_;
+  std::optional<OutputDirectory> plots_;
   ClientPages* pages_;
   std::vector<exporting::Column> summary_columns_, daily_columns_;
   std::unique_ptr<exporting::TableWriter> summary_writer_, daily_writer_;

@@ -10,11 +10,13 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
+#include "batch/interruption.h"
 #include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/report_command.h"
 #include "batch/study_run.h"
 #include "batch/weekly_scoring.h"
+#include "core/runtime_error.h"
 #include "outcomes/drink_units.h"
 #include "outcomes/measures.h"
 
@@ -78,7 +80,9 @@ exporting::Provenance RunProvenance(const BatchSettings& settings) {
 }
 
 void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& what) {
-  command.add_option("input", study.input, what)->required()->type_name("FILE");
+  command.add_option("input", study.input, what + "; - for standard input")
+      ->required()
+      ->type_name("FILE");
   command
       .add_option("-o,--output", study.output,
                   "the results table (CSV); standard output when not given")
@@ -88,10 +92,8 @@ void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& 
                    "the first bad input");
 }
 
-}  // namespace
-
-int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-             const fs::path& executable) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               const fs::path& executable) {
   CLI::App app{
       "Scores whole studies with the calculations of the Gavrol program, without its "
       "screen, writing the same results and files.",
@@ -207,7 +209,10 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
                                     RunProvenance(settings)};
     if (form90->parsed()) {
       std::optional<AppendOutput> records;
-      if (!records_file.empty()) records.emplace(records_file);
+      if (!records_file.empty()) {
+        RefuseOutputOverInput(form90_study.input, records_file, "--records");
+        records.emplace(records_file);
+      }
       return ScoreStudy(form90_study, form90_analysis, form90_run, out, err,
                         records ? &*records : nullptr, nullptr, true, [&](StudyOutputs& outputs) {
                           return Form90Scorer(settings, form90_options, outputs,
@@ -230,12 +235,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
     try {
       const std::string text = BacTableText(settings, table_request);
-      if (table_output.empty()) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-      } else {
-        WriteWholeFile(table_output, text);
-      }
+      TableOutput file(table_output, out);
+      file.Write(text);
+      file.Commit();
       return kAllScored;
     } catch (const Refusal& refusal) {
       Say(err, "bac-table: " + refusal.reason);
@@ -247,6 +249,32 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     Say(err, e.what());
   } catch (const OutputError& e) {
     Say(err, e.what());
+  }
+  return kUsageError;
+}
+
+}  // namespace
+
+int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+             const fs::path& executable) {
+  // Whatever fails, the run ends with a message and an exit status of its
+  // own, never with an exception that aborts it (and leaves its new copies).
+  const InterruptionGuard signals;
+  try {
+    return RunCommand(argc, argv, out, err, executable);
+  } catch (const Interrupted& e) {
+    Say(err, "stopped by signal " + std::to_string(e.signal));
+    return 128 + e.signal;
+  } catch (const RuntimeError& e) {
+    Say(err, "run-time error " + std::to_string(e.code()) + ": " + e.what());
+  } catch (const Refusal& refusal) {
+    Say(err, refusal.reason);
+  } catch (const std::bad_alloc&) {
+    Say(err, "out of memory");
+  } catch (const std::exception& e) {
+    Say(err, std::string("failed: ") + e.what());
+  } catch (...) {
+    Say(err, "failed for an unknown reason");
   }
   return kUsageError;
 }

@@ -648,6 +648,13 @@ exporting::Provenance OutcomesProvenance(const Settings& settings) {
 int Score(const OutcomesRequest& request, const Settings& settings, std::ostream& out,
           std::ostream& err, ClientPages* pages, const std::string& command_line) {
   CsvInput input(request.input);
+  for (const auto& [file, option] : {std::pair{&request.output, "-o"},
+                                     std::pair{&request.blocks, "--blocks"},
+                                     std::pair{&request.change, "--change"},
+                                     std::pair{&request.analysis.daily, "--daily"},
+                                     std::pair{&request.analysis.codebook, "--codebook"}}) {
+    if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
+  }
   const AnalysisOptions& analysis = request.analysis;
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   // The table is written as CSV; another format, or none for a report, is
@@ -765,7 +772,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                         std::to_string(refused) + " refused";
   if (refused > 0) {
     std::string ids;
-    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
+    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + Excerpt(id);
     summary += " (" + ids + ")";
   }
   summary +=

@@ -18,6 +18,7 @@ class ReportPages : public ClientPages {
   // The documents are dated with the run's time, which the footer names.
   ReportPages(fs::path dir, charts::Paper paper, bool one_file, std::string footer)
       : dir_(std::move(dir)),
+        files_(dir_),
         paper_(paper),
         footer_(std::move(footer)),
         date_(exporting::RunTime()) {
@@ -35,7 +36,7 @@ class ReportPages : public ClientPages {
       AddPage(document, client);
       bytes = document.Finish();
     });
-    WriteWholeFile(dir_ / (client.stem + ".pdf"), bytes);
+    files_.Replace(client.stem + ".pdf", bytes);
   }
 
   void Finish() override {
@@ -45,8 +46,9 @@ class ReportPages : public ClientPages {
       std::string bytes;
       Drawn([&] { bytes = shared_->Finish(); });
       shared_.reset();
-      WriteWholeFile(dir_ / "report.pdf", bytes);
+      files_.Replace("report.pdf", bytes);
     }
+    files_.Sync();
   }
 
  private:
@@ -79,6 +81,7 @@ class ReportPages : public ClientPages {
   }
 
   fs::path dir_;
+  OutputDirectory files_;
   charts::Paper paper_;
   std::string footer_;
   std::string date_;

@@ -1,10 +1,34 @@
 #include "batch/study_run.h"
 
+#include <sstream>
 #include <system_error>
 
 #include "batch/batch_settings.h"
 
 namespace gavrol::batch {
+
+void RollBack(AppendOutput* records, std::ostream& err) {
+  if (records == nullptr) return;
+  try {
+    records->Rollback();
+  } catch (const OutputError& e) {
+    SayAboutStudy(err, e.what());
+  }
+}
+
+std::string StoppedOutputs(const StudyOptions& study, const TableOutput* table,
+                           const AppendOutput* records) {
+  std::string text = "no table was written";
+  if (table == nullptr) {
+    text = "no report was finished";
+  } else if (study.output.empty()) {
+    text = "the table on standard output is incomplete";
+  } else if (table->in_place()) {
+    text = "the table written to " + study.output + " is incomplete";
+  }
+  if (records != nullptr) text += ", and nothing was added to the records file";
+  return text;
+}
 
 void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                    const StudyOptions& study, const AnalysisOptions& analysis,
@@ -28,8 +52,11 @@ void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
   std::vector<exporting::CodebookFile> files =
       outputs.CodebookFiles(summary_name, daily_name, run.daily_description);
   files.insert(files.end(), extra.begin(), extra.end());
-  WriteWholeFile(
-      path, exporting::CodebookText("Codebook: gavrol-batch " + run.command, provenance, files));
+  // Replaced as the tables are: whole, or not at all.
+  std::ostringstream unused;
+  TableOutput file(path, unused);
+  file.Write(exporting::CodebookText("Codebook: gavrol-batch " + run.command, provenance, files));
+  file.Commit();
 }
 
 }  // namespace gavrol::batch

@@ -12,6 +12,7 @@
 #include "batch/batch_cli.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
+#include "batch/interruption.h"
 #include "batch/outputs.h"
 
 namespace gavrol::batch {
@@ -42,71 +43,97 @@ void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                    const StudyOutputs& outputs,
                    const std::vector<exporting::CodebookFile>& extra = {});
 
+// Puts the records file back as it was; a failure there is said, not thrown
+// over the failure being reported.
+void RollBack(AppendOutput* records, std::ostream& err);
+
+// What became of the outputs of a run that stopped; `table` is null for a
+// report run.
+std::string StoppedOutputs(const StudyOptions& study, const TableOutput* table,
+                           const AppendOutput* records);
+
 // `make_scorer(outputs)` builds the scorer, which hands its columns to
-// `outputs` first. `table` false: no results table (a report run).
+// `outputs` first. `table_wanted` false: no results table (a report run).
 template <typename MakeScorer>
 int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
                const RunDescription& run, std::ostream& out, std::ostream& err,
                AppendOutput* records, ClientPages* pages, bool table_wanted,
                MakeScorer&& make_scorer) {
   CsvInput input(study.input);
+  if (table_wanted && !study.output.empty()) {
+    RefuseOutputOverInput(study.input, study.output, "-o");
+  }
+  if (!analysis.daily.empty()) RefuseOutputOverInput(study.input, analysis.daily, "--daily");
+  if (!analysis.codebook.empty()) {
+    RefuseOutputOverInput(study.input, analysis.codebook, "--codebook");
+  }
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   std::optional<TableOutput> table, daily;
   if (table_wanted) table.emplace(study.output, out);
   if (!analysis.daily.empty()) daily.emplace(analysis.daily, out);
   std::optional<std::filesystem::path> plots;
   if (!analysis.plots.empty()) plots = analysis.plots;
-  StudyOutputs outputs(format, table ? &*table : nullptr, daily ? &*daily : nullptr, plots, pages);
-  auto scorer = make_scorer(outputs);
+  std::optional<StudyOutputs> outputs;
   const auto discard = [&] {
     if (table) table->Discard();
     if (daily) daily->Discard();
-    if (records != nullptr) records->Rollback();
+  };
+  const auto stopped = [&] {
+    return StoppedOutputs(study, table ? &*table : nullptr, records);
   };
   StreamResult result;
   try {
+    outputs.emplace(format, table ? &*table : nullptr, daily ? &*daily : nullptr, plots, pages);
+    auto scorer = make_scorer(*outputs);
     result = ScoreClients(input, scorer, {study.keep_going}, err);
-  } catch (...) {
-    // A file that fails half-way adds no half record either.
+    if (!result.stopped) {
+      // The SPSS and Stata bytes, the study's pictures, the report's pages.
+      outputs->Finish(run.study_title);
+      scorer.Done();
+      if (records != nullptr) records->Commit();
+      if (daily) daily->Commit();
+      if (table) table->Commit();
+    }
+  } catch (const OutputError& e) {
+    // A file that cannot be read or written half-way: nothing of the run is
+    // kept, as when it stops at bad input.
     discard();
+    RollBack(records, err);
+    SayAboutStudy(err, e.what());
+    SayAboutStudy(err, input.path() + ": stopped; " + stopped());
+    return kUsageError;
+  } catch (const InputFileError& e) {
+    discard();
+    RollBack(records, err);
+    SayAboutStudy(err, e.what());
+    SayAboutStudy(err, input.path() + ": stopped; " + stopped());
+    return kUsageError;
+  } catch (const Interrupted& e) {
+    discard();
+    RollBack(records, err);
+    SayAboutStudy(err, input.path() + ": stopped by signal " + std::to_string(e.signal) + "; " +
+                           stopped());
+    return 128 + e.signal;
+  } catch (...) {
+    RollBack(records, err);
     throw;
   }
   if (result.stopped) {
     discard();
-    SayAboutStudy(
-        err, study.input + ": stopped at bad input; " +
-                 (!table_wanted          ? std::string("no report was finished")
-                  : study.output.empty() ? std::string("the table on standard output is incomplete")
-                                         : "no table was written") +
-                 (records != nullptr ? ", and nothing was added to the records file" : "") +
-                 (study.keep_going || result.beyond_keep_going
-                      ? ""
-                      : " (--keep-going scores the other clients)"));
+    RollBack(records, err);
+    SayAboutStudy(err, input.path() + ": stopped at bad input; " + stopped() +
+                           (study.keep_going || result.beyond_keep_going
+                                ? ""
+                                : " (--keep-going scores the other clients)"));
     return kInputRefused;
   }
-  try {
-    outputs.Finish(run.study_title);
-  } catch (...) {
-    discard();
-    throw;
-  }
-  if (table) table->Commit();
-  if (daily) daily->Commit();
-  if (records != nullptr) records->Commit();
   if (table_wanted) {
-    if (const auto path =
-            CodebookPath(study.output.empty() ? analysis.daily : study.output, analysis.codebook)) {
-      WriteCodebook(*path, run, study, analysis, outputs);
+    if (const auto path = CodebookPath(study.output.empty() ? analysis.daily : study.output,
+                                       analysis.codebook)) {
+      WriteCodebook(*path, run, study, analysis, *outputs);
     }
   }
-  std::string summary = study.input + ": " + std::to_string(result.scored) +
-                        (result.scored == 1 ? " client scored" : " clients scored");
-  if (!result.refused.empty()) {
-    std::string ids;
-    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
-    summary += ", " + std::to_string(result.refused.size()) + " refused: " + ids;
-  }
-  SayAboutStudy(err, summary);
+  SayAboutStudy(err, input.path() + ": " + SummaryText(result));
   return result.refused.empty() ? kAllScored : kInputRefused;
 }
 

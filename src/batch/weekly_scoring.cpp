@@ -59,7 +59,10 @@ FieldResult<float> ReadWeight(std::string_view text) {
 WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options,
                            StudyOutputs& outputs)
     : settings_(settings), options_(options), outputs_(outputs) {
-  for (const auto& [name, value] : ProvenanceColumns(settings_)) provenance_.push_back(Cell::Text(value));
+  if (options_.report_dir) reports_.emplace(*options_.report_dir);
+  for (const auto& [name, value] : ProvenanceColumns(settings_)) {
+    provenance_.push_back(Cell::Text(value));
+  }
   outputs_.Begin(TableColumns(settings_), HourlyColumns());
 }
 
@@ -211,10 +214,10 @@ void WeeklyScorer::Finish() {
   }
   cells.insert(cells.end(), provenance_.begin(), provenance_.end());
 
-  if (options_.report_dir) {
+  if (reports_) {
     StringSink sink;
     WriteWeeklyReport(sink, report, options_.drink_data, /*paper=*/true);
-    WriteWholeFile(*options_.report_dir / (id_text_ + ".txt"), sink.text());
+    reports_->Replace(id_text_ + ".txt", sink.text());
   }
   outputs_.Summary(cells);
   if (outputs_.wants_daily()) {
@@ -291,6 +294,10 @@ ClientPictures WeeklyScorer::Pictures(const DrinkList& list, const WeekReport& r
   client.table_rows.push_back({"Drinks in the week", std::to_string(list.n), ""});
   client.table_rows.push_back({"SDUs in the week", SingleText(report.sdu_total), ""});
   return client;
+}
+
+void WeeklyScorer::Done() {
+  if (reports_) reports_->Sync();
 }
 
 }  // namespace gavrol::batch

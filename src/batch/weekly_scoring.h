@@ -41,6 +41,7 @@ class WeeklyScorer : public ClientScorer {
   void Begin(const ClientRow& row) override;
   void Add(const ClientRow& row) override;
   void Finish() override;
+  void Done() override;
 
  private:
   void TakeDrink(const ClientRow& row);
@@ -50,6 +51,7 @@ class WeeklyScorer : public ClientScorer {
   const BatchSettings& settings_;
   WeeklyOptions options_;
   StudyOutputs& outputs_;
+  std::optional<OutputDirectory> reports_;
   std::vector<exporting::Cell> provenance_;
   RefuseOnError errors_;
 
