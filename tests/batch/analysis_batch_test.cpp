@@ -228,6 +228,21 @@ TEST(AnalysisBatchTest, AStoppedRunLeavesNoDailyFileNoPicturesOfItNoCodebook) {
   EXPECT_FALSE(study.Exists("d.csv.new"));
 }
 
+TEST(AnalysisBatchTest, NoAnalysisFileReplacesTheStudyFile) {
+  for (const std::string option : {"--daily", "--codebook"}) {
+    SCOPED_TRACE(option);
+    Study study;
+    const std::string text = Form90Study();
+    const std::string input = study.Write("days.csv", text);
+    const auto run = RunBatchHere({"--setup", study.Setup(), "form90", input, "-o",
+                                   study.File("t.csv"), option, input});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr(option + " " + input + " names the study file"));
+    EXPECT_EQ(study.Read("days.csv"), text);
+    EXPECT_FALSE(study.Exists("t.csv"));
+  }
+}
+
 TEST(AnalysisBatchTest, TheWeeklyPictureIsTheTablesProfile) {
   Study study;
   const std::string input = study.Write("week.csv", WeeklyStudy());
