@@ -27,3 +27,8 @@ function(_gavrol_pictures_target)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _gavrol_pictures_target)
+
+# The README's chart and report page, and the example studies they were
+# drawn from, go with the README.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/pictures ${CMAKE_SOURCE_DIR}/docs/examples
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
