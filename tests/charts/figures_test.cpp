@@ -196,7 +196,7 @@ TEST(CalendarPictureTest, ShadesGrowDarkerWithTheDrinks) {
   EXPECT_EQ(charts::HeatShade(8, 8), charts::HeatShade(20, 8));  // beyond the scale: the darkest
 }
 
-TEST(DistributionTest, BinsOfTenPerCentWithNaApart) {
+TEST(StudyDistributionTest, BinsOfTenPerCentWithNaApart) {
   const std::vector<std::optional<double>> values = {0,   9.99,         10,           55.5, 99.9,
                                                      100, std::nullopt, std::nullopt, 42};
   const auto [bins, na] = charts::Bins(values);
