@@ -39,18 +39,28 @@ struct ModelCurve {
 };
 
 ModelCurve LegacyCurve(const WeeklyBacInputs& in) {
+  ModelCurve model;
+  model.beta = static_cast<float>(EliminationRate);
+  model.curve = LegacyWeekCurve(in);
+  return model;
+}
+
+}  // namespace
+
+outcomes::BandedCurve LegacyWeekCurve(const WeeklyBacInputs& in) {
   std::vector<outcomes::TimedRise> rises;
   for (int i = 0; i < in.drinks->n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     rises.push_back({in.drinks->time[k], DrinkRise(*in.screen_model, in.drinks->sdus[k])});
   }
-  ModelCurve model;
-  model.beta = static_cast<float>(EliminationRate);
-  model.curve = outcomes::BandedRunningCurve(rises, model.beta);
+  outcomes::BandedCurve curve =
+      outcomes::BandedRunningCurve(rises, static_cast<float>(EliminationRate));
   // The curve itself is the screens' profile, as the report prints it.
-  std::copy(in.screen_profile->begin(), in.screen_profile->end(), model.curve->bac.begin());
-  return model;
+  std::copy(in.screen_profile->begin(), in.screen_profile->end(), curve.bac.begin());
+  return curve;
 }
+
+namespace {
 
 ModelCurve DistributionCurve(BacEquation equation, const BatchSettings& settings,
                              const WeeklyBacInputs& in) {
@@ -92,26 +102,31 @@ std::vector<WeeklyBacColumn> WeeklyBacColumns(const std::vector<BacEquation>& eq
   std::vector<WeeklyBacColumn> columns;
   for (BacEquation equation : equations) {
     const std::string m(outcomes::EquationName(equation));
+    const std::string na =
+        equation == BacEquation::kWatson ? "NA without the client's age and height_cm." : "";
     const struct {
       const char* end;
       const char* what;
     } series[] = {{"", "the BAC"}, {"_low", "the band's low end"}, {"_high", "the band's high end"}};
     for (const auto& [end, what] : series) {
       for (int h = 0; h < kHours; ++h) {
-        columns.push_back({m + "_bac_hour_" + std::to_string(h) + end, true,
+        columns.push_back({m + "_bac_hour_" + std::to_string(h) + end, true, "mg%",
                            std::string("By ") + m + ": " + what + " at the stroke of week hour " +
-                               std::to_string(h) + ", mg%."});
+                               std::to_string(h) + ".",
+                           na});
       }
     }
-    columns.push_back({m + "_r", true, "By " + m + ": the distribution factor r; NA for none."});
-    columns.push_back({m + "_beta", true, "By " + m + ": the elimination rate, mg% an hour."});
-    columns.push_back({m + "_na_reason", false, "By " + m + ": why its columns are NA."});
+    columns.push_back({m + "_r", true, "", "By " + m + ": the distribution factor r.",
+                       "NA for legacy, which has none, and where the curve is NA."});
+    columns.push_back({m + "_beta", true, "mg% an hour", "By " + m + ": the elimination rate.", ""});
+    columns.push_back({m + "_na_reason", false, "", "By " + m + ": why its columns are NA.", ""});
   }
-  columns.push_back({"bac_weight_kg", true, "The body weight in kilograms for widmark and watson."});
-  columns.push_back(
-      {"bac_grams_per_sdu", true, "Grams of ethanol in one SDU of the settings' drink unit."});
-  columns.push_back({"band", false, "The name of the band round every curve."});
-  columns.push_back({"band_definition", false, "The band's definition."});
+  columns.push_back({"bac_weight_kg", true, "kg",
+                     "The body weight in kilograms that widmark and watson take.", ""});
+  columns.push_back({"bac_grams_per_sdu", true, "g",
+                     "Grams of ethanol in one SDU of the settings' drink unit.", ""});
+  columns.push_back({"band", false, "", "The name of the band round every curve.", ""});
+  columns.push_back({"band_definition", false, "", "The band's definition.", ""});
   return columns;
 }
 
@@ -144,21 +159,6 @@ std::vector<std::string> WeeklyBacValues(const std::vector<BacEquation>& equatio
   values.emplace_back(outcomes::BandName());
   values.push_back(outcomes::BandDefinition());
   return values;
-}
-
-std::string WeeklyBacHeader(const std::vector<BacEquation>& equations) {
-  std::string line;
-  for (const WeeklyBacColumn& column : WeeklyBacColumns(equations)) AddField(line, column.name);
-  return line;
-}
-
-std::string WeeklyBacFields(const std::vector<BacEquation>& equations,
-                            const BatchSettings& settings, const WeeklyBacInputs& inputs) {
-  std::string line;
-  for (const std::string& value : WeeklyBacValues(equations, settings, inputs)) {
-    AddField(line, CsvField(value));
-  }
-  return line;
 }
 
 }  // namespace gavrol::batch

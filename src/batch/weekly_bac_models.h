@@ -27,8 +27,13 @@ struct WeeklyBacInputs {
 struct WeeklyBacColumn {
   std::string name;
   bool number = true;  // a number (or NA), else text
+  std::string unit;
   std::string definition;
+  std::string na_rule;
 };
+
+// The legacy curve (the screens' profile) and its band.
+outcomes::BandedCurve LegacyWeekCurve(const WeeklyBacInputs& inputs);
 
 // The columns for the equations, then the band's provenance.
 std::vector<WeeklyBacColumn> WeeklyBacColumns(const std::vector<outcomes::BacEquation>& equations);
@@ -38,11 +43,5 @@ std::vector<WeeklyBacColumn> WeeklyBacColumns(const std::vector<outcomes::BacEqu
 std::vector<std::string> WeeklyBacValues(const std::vector<outcomes::BacEquation>& equations,
                                          const BatchSettings& settings,
                                          const WeeklyBacInputs& inputs);
-
-// The columns' header names and one client's values as CSV, each preceded
-// by its comma, for the weekly table.
-std::string WeeklyBacHeader(const std::vector<outcomes::BacEquation>& equations);
-std::string WeeklyBacFields(const std::vector<outcomes::BacEquation>& equations,
-                            const BatchSettings& settings, const WeeklyBacInputs& inputs);
 
 }  // namespace gavrol::batch

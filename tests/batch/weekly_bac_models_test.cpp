@@ -131,6 +131,33 @@ TEST(WeeklyBacModelsTest, TheThursdayWeekLegacyCurveIsTheTables) {
   }
 }
 
+TEST(WeeklyBacModelsTest, ThePictureDrawsTheLegacyBand) {
+  Study study;
+  const std::string input =
+      study.Write("week.csv", std::string(kHeader) + "P1,,M,150,Mon,Monday,8:00 pm,3,,\n");
+  for (const char* dir : {"with", "widmark", "without"}) {
+    std::filesystem::create_directory(study.path() / dir);
+  }
+  const auto with = RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o",
+                                  study.File("a.csv"), "--plots", study.File("with"),
+                                  "--bac-models", "widmark,legacy"});
+  ASSERT_EQ(with.status, 0) << with.err;
+  const auto widmark = RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o",
+                                     study.File("b.csv"), "--plots", study.File("widmark"),
+                                     "--bac-models", "widmark"});
+  ASSERT_EQ(widmark.status, 0) << widmark.err;
+  const auto without = RunBatchHere({"--setup", study.Setup(), "weekly", input, "-o",
+                                     study.File("c.csv"), "--plots", study.File("without")});
+  ASSERT_EQ(without.status, 0) << without.err;
+  // The curve drawn is the screens' profile: only legacy's band belongs round it.
+  EXPECT_NE(study.Read("with/P1.svg"), study.Read("without/P1.svg"));
+  EXPECT_EQ(study.Read("widmark/P1.svg"), study.Read("without/P1.svg"));
+  // The codebook names every equation's column and the band.
+  const std::string codebook = study.Read("a.csv.codebook.md");
+  EXPECT_THAT(codebook, HasSubstr("widmark_bac_hour_0_low"));
+  EXPECT_THAT(codebook, HasSubstr("band_definition"));
+}
+
 TEST(WeeklyBacModelsTest, BadMeasuresAndLists) {
   Study study;
   const auto bad_age = RunBatchHere(
