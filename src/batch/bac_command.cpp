@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <charconv>
+#include <sstream>
 #include <stdexcept>
 
+#include "batch/analysis_outputs.h"
 #include "batch/batch_cli.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
@@ -12,6 +14,7 @@
 #include "batch/fields.h"
 #include "batch/outputs.h"
 #include "core/numbers.h"
+#include "export/codebook.h"
 #include "outcomes/drink_units.h"
 
 namespace gavrol::batch {
@@ -119,6 +122,41 @@ void Say(std::ostream& err, const std::string& message) {
   err << "gavrol-batch: " << message << '\n';
 }
 
+// What the table holds and how it was made, named in words.
+void WriteBacCodebook(const std::filesystem::path& path, const BacCommandOptions& options) {
+  const outcomes::DrinkDefinition& unit = *outcomes::FindDrinkDefinition(options.input_unit);
+  const auto given = [](const std::string& text, const char* otherwise) {
+    return text.empty() ? std::string(otherwise) : text;
+  };
+  exporting::Provenance provenance = {
+      {"program", std::string("gavrol-batch ") + ProgramVersion()},
+      {"command", "bac"},
+      {"input file", options.input},
+  };
+  try {
+    provenance.push_back({"input SHA-256", exporting::FileSha256(options.input)});
+  } catch (const std::runtime_error& e) {
+    provenance.push_back({"input SHA-256", std::string("not available (") + e.what() + ")"});
+  }
+  provenance.push_back({"input unit", unit.name + ": " + unit.description + ", " +
+                                          DoubleText(unit.grams) + " g of ethanol"});
+  provenance.push_back({"equations", options.models});
+  provenance.push_back({"widmark r", "men " + given(options.r_men, "0.68") + ", women " +
+                                         given(options.r_women, "0.55")});
+  provenance.push_back(
+      {"elimination (widmark, watson)", given(options.beta, "0.015") + " % an hour"});
+  provenance.push_back({"band " + std::string(outcomes::BandName()), outcomes::BandDefinition()});
+  provenance.push_back({"time of the run (UTC)", exporting::RunTime()});
+  const std::vector<exporting::Column> columns = BacTableColumns();
+  const exporting::CodebookFile files[] = {
+      {options.output.empty() ? "(standard output)" : options.output,
+       "One row per occasion and equation.", exporting::Format::kCsv, columns}};
+  std::ostringstream unused;
+  TableOutput file(path, unused);
+  file.Write(exporting::CodebookText("Codebook: gavrol-batch bac", provenance, files));
+  file.Commit();
+}
+
 }  // namespace
 
 BacRowWriter::BacRowWriter(const outcomes::DrinkDefinition& unit,
@@ -198,6 +236,44 @@ BacEstimate BacRowWriter::Estimate(BacEquation equation, const outcomes::Drinker
   return {};
 }
 
+std::vector<exporting::Column> BacTableColumns() {
+  using exporting::ColumnType;
+  const auto number = [](std::string name, std::string unit, std::string definition,
+                         std::string na_rule = {}) {
+    return exporting::Column{name, ColumnType::kNumber, name, std::move(unit),
+                             std::move(definition), std::move(na_rule), {}};
+  };
+  const auto text = [](std::string name, std::string definition) {
+    return exporting::Column{name, ColumnType::kText, name, "", std::move(definition), {}, {}};
+  };
+  const std::string na = "NA where the equation lacks its inputs: watson without age or "
+                         "height_cm; every equation without the sex or the weight.";
+  return {
+      text("client_id", "The person."),
+      text("model", "The equation: legacy (the screens' own), widmark or watson."),
+      number("peak_bac", "mg%", "The BAC at the end of the hours, never below 0.", na),
+      number("peak_bac_low", "mg%", "The band's low end: " + outcomes::BandDefinition() + ".", na),
+      number("peak_bac_high", "mg%", "The band's high end (see peak_bac_low).", na),
+      text("occasion", "The occasion's name as given (the date, for the day peaks)."),
+      {"line", ColumnType::kInteger, "line", "", "The occasion's line in the input file.", {}, {}},
+      text("sex", "F or M; NA when not known."),
+      number("weight_kg", "kg", "The body weight.", "NA when not known."),
+      number("drinks", "drinks", "The drinks, in the input unit."),
+      number("hours", "hours", "The hours they were drunk over."),
+      number("age", "years", "The age.", "NA when not given."),
+      number("height_cm", "cm", "The height.", "NA when not given."),
+      number("grams", "g", "The grams of ethanol the drinks hold."),
+      number("r", "", "The distribution factor used.", "NA for legacy, which has none."),
+      number("beta", "mg% an hour", "The elimination rate used.", "NA when no equation applies."),
+      text("na_reason", "Why the estimate is NA; empty otherwise."),
+      text("input_unit", "The drink definition of the drinks column."),
+      number("input_unit_grams", "g", "Grams of ethanol in one drink of the input unit."),
+      text("band", "The band's name."),
+      text("band_definition", "The band's definition."),
+      text("program_version", "The program's version."),
+  };
+}
+
 std::vector<BacEquation> BacEquations(const std::string& list) {
   auto parsed = outcomes::ParseEquationList(list);
   if (auto* problem = std::get_if<std::string>(&parsed)) throw std::invalid_argument(*problem);
@@ -251,6 +327,9 @@ CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
   bac->add_option("--r-women", options.r_women, "Widmark's r for women (default 0.55)")
       ->check(CLI::PositiveNumber)
       ->type_name("R");
+  bac->add_option("--codebook", options.codebook,
+                  "the codebook of the table (default: beside -o, as OUT.csv.codebook.md)")
+      ->type_name("FILE");
   bac->add_flag("--keep-going", options.keep_going,
                 "score the valid occasions and list the refused ones, instead of stopping at "
                 "the first bad input");
@@ -260,6 +339,9 @@ CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
 int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostream& err) {
   CsvInput input(options.input);
   if (!options.output.empty()) RefuseOutputOverInput(options.input, options.output, "-o");
+  if (!options.codebook.empty()) {
+    RefuseOutputOverInput(options.input, options.codebook, "--codebook");
+  }
   TableOutput table(options.output, out);
   OccasionScorer scorer(options, table);
   const auto at = [&](long line) { return input.path() + ":" + std::to_string(line) + ": "; };
@@ -311,6 +393,9 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
     }
   }
   table.Commit();
+  if (const auto path = CodebookPath(options.output, options.codebook)) {
+    WriteBacCodebook(*path, options);
+  }
   std::string summary = input.path() + ": " + std::to_string(scored) +
                         (scored == 1 ? " occasion scored" : " occasions scored");
   if (!refused.empty()) {

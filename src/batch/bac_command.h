@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/table.h"
 #include "outcomes/bac_models.h"
 #include "outcomes/drink_units.h"
 
@@ -27,6 +28,7 @@ struct BacCommandOptions {
   std::string beta;     // % an hour, as typed; empty: Widmark's 0.015
   std::string r_men;    // empty: 0.68
   std::string r_women;  // empty: 0.55
+  std::string codebook;  // empty: beside -o
   bool keep_going = false;
 };
 
@@ -63,6 +65,9 @@ class BacRowWriter {
   outcomes::WidmarkParameters parameters_;
   std::string provenance_;
 };
+
+// The columns of the bac table, for codebooks.
+std::vector<exporting::Column> BacTableColumns();
 
 // Adds the command and its options to `app`; they are read into `options`.
 CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options);

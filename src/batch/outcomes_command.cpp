@@ -860,6 +860,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                                "One row per client, visit and day of the period.",
                                OutcomesProvenance(settings)};
       std::vector<exporting::CodebookFile> extra;
+      const std::vector<exporting::Column> bac_columns = BacTableColumns();
       if (blocks) {
         extra.push_back({request.blocks, "The measures of each 30-day block of each period.",
                          format, block_columns});
@@ -868,6 +869,11 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
         extra.push_back({request.change,
                          "Each later visit's change from the client's first (later minus first).",
                          format, change_columns});
+      }
+      if (bac_days) {
+        extra.push_back({request.bac_days,
+                         "The peak BAC of each drinking day by each equation, with its band.",
+                         exporting::Format::kCsv, bac_columns});
       }
       WriteCodebook(*path, run, {request.input, request.output, request.keep_going}, analysis,
                     outputs, extra);

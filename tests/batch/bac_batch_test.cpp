@@ -226,6 +226,12 @@ TEST(BacBatchTest, TheProgramWritesItsTable) {
   EXPECT_EQ(Column(table, 1, "peak_bac"), "187");
   EXPECT_EQ(Column(table, 2, "model"), "widmark");
   EXPECT_NE(table.find("\r\n"), std::string::npos);
+  // Its codebook beside it names every column, the input's unit and the band.
+  const std::string codebook = study.Read("out.csv.codebook.md");
+  EXPECT_THAT(codebook, HasSubstr("peak_bac_low"));
+  EXPECT_THAT(codebook, HasSubstr("legacy_U"));
+  EXPECT_THAT(codebook, HasSubstr("r-20%+20%_beta10-25"));
+  EXPECT_THAT(codebook, HasSubstr("r x 1.2 and elimination"));
 }
 
 TEST(BacBatchTest, StudyParametersReachTheEquations) {

@@ -57,6 +57,7 @@ TEST(OutcomesBacModelsTest, APeakPerDrinkingDay) {
   EXPECT_EQ(Column(peaks, 1, "line"), "5");
   EXPECT_EQ(Column(peaks, 4, "hours"), "2");
   EXPECT_EQ(Column(peaks, 4, "grams"), "42");
+  EXPECT_THAT(study.Read("with.csv.codebook.md"), HasSubstr("peaks.csv"));
 }
 
 TEST(OutcomesBacModelsTest, WithoutSexOrWeightTheDaysAreNa) {
