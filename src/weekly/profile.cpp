@@ -1,5 +1,8 @@
 #include "weekly/profile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "calc/formulas.h"
 #include "core/numbers.h"
 
@@ -11,6 +14,10 @@ float Store(long double value) { return static_cast<float>(value); }
 
 float Time(const DrinkList& list, int i) { return list.time[static_cast<std::size_t>(i - 1)]; }
 float Sdus(const DrinkList& list, int i) { return list.sdus[static_cast<std::size_t>(i - 1)]; }
+
+// Marks a drink that falls in no hour of the profile.
+constexpr std::uint8_t kNoHour = 0xFF;
+static_assert(kWeekHours < kNoHour && kMaxDrinks <= 256, "hours and drink indexes fit a byte");
 
 void Between(const StepHook& hook) {
   if (hook) hook();
@@ -87,16 +94,46 @@ HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
     const float v = Store(static_cast<long double>(bac) - e);
     return v < 0 ? 0.0f : v;
   };
+  // The drinks of each hour, in list order: the running BAC within an hour
+  // follows the list, sorted or not, so the drinks are bucketed by hour
+  // (stably) rather than assumed to stand in time order. A drink's hour is
+  // INT of its time; times before 0, from 168 on, or not numbers fall in no
+  // hour (for 0 <= t < 168 the truncation is INT, -0 included).
+  std::array<std::uint8_t, kMaxDrinks> hour_of{};
+  std::array<int, kWeekHours + 1> first{};  // first[h]: start of hour h's drinks in `order`
+  for (int j = 0; j < list.n; ++j) {
+    const float t = list.time[static_cast<std::size_t>(j)];
+    if (!(t >= 0 && t < static_cast<float>(kWeekHours))) {
+      hour_of[static_cast<std::size_t>(j)] = kNoHour;
+      continue;
+    }
+    const auto h = static_cast<std::uint8_t>(t);
+    hour_of[static_cast<std::size_t>(j)] = h;
+    ++first[static_cast<std::size_t>(h) + 1];
+  }
+  for (std::size_t h = 1; h <= kWeekHours; ++h) first[h] += first[h - 1];
+  std::array<std::uint8_t, kMaxDrinks> order{};
+  {
+    std::array<int, kWeekHours> next{};
+    std::copy_n(first.begin(), kWeekHours, next.begin());
+    for (int j = 0; j < list.n; ++j) {
+      const std::uint8_t h = hour_of[static_cast<std::size_t>(j)];
+      if (h == kNoHour) continue;
+      order[static_cast<std::size_t>(next[h]++)] = static_cast<std::uint8_t>(j);
+    }
+  }
+
   for (int h = 0; h < kWeekHours; ++h) {
     if (h > 0) Between(between_steps);
     float c = hourly[static_cast<std::size_t>(h)];
     float last = Store(h);
-    for (int j = 1; j <= list.n; ++j) {
-      const float t = Time(list, j);
-      if (IntFloor(t) != h) continue;
+    for (int k = first[static_cast<std::size_t>(h)]; k < first[static_cast<std::size_t>(h) + 1];
+         ++k) {
+      const std::size_t j = order[static_cast<std::size_t>(k)];
+      const float t = list.time[j];
       const float v = decay(c, static_cast<long double>(t) - last);
       last = t;
-      c = Store(static_cast<long double>(v) + DrinkRise(model, Sdus(list, j)));
+      c = Store(static_cast<long double>(v) + DrinkRise(model, list.sdus[j]));
     }
     hourly[static_cast<std::size_t>(h + 1)] = decay(c, static_cast<long double>(h + 1) - last);
   }
