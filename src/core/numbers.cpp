@@ -1,10 +1,13 @@
 #include "core/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/runtime_error.h"
@@ -27,6 +30,43 @@ std::string Printf(const char* format, Args... args) {
   return out;
 }
 
+// GCC and Clang on x86-64 have it; -pedantic wants it marked as an extension.
+__extension__ typedef unsigned __int128 Uint128;
+
+// The most decimals the exact path of FixedDigits takes: 10^19 still fits
+// 64 bits, so the scaled fraction fits 128.
+constexpr int kMaxExactDecimals = 19;
+
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, kMaxExactDecimals + 1> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+// The decimal digits of `value` ("0" for 0).
+std::string DecimalDigits(Uint128 value) {
+  constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000ULL;  // 10^19
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* begin = end;
+  // Chunks of 19 digits from the right while the value is beyond 64 bits.
+  while (value > std::numeric_limits<std::uint64_t>::max()) {
+    auto chunk = static_cast<std::uint64_t>(value % kChunk);
+    value /= kChunk;
+    for (int i = 0; i < 19; ++i, chunk /= 10) *--begin = static_cast<char>('0' + chunk % 10);
+  }
+  auto low = static_cast<std::uint64_t>(value);
+  do {
+    *--begin = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
+  return std::string(begin, end);
+}
+
 // Adds one unit in the last place to a string of digits with an optional
 // point ("9.99" -> "10.00").
 void IncrementDigits(std::string& digits) {
@@ -42,12 +82,66 @@ void IncrementDigits(std::string& digits) {
 }
 
 // |value| with `decimals` digits after the point (none and no point when 0),
-// rounded half away from zero from the exact binary value. A decimal tie is
-// only possible when the value has at most decimals + 1 bits after the binary
-// point; then its decimal expansion with decimals + 1 digits is exact and the
-// tie shows as a final 5. Every other value rounds the same whatever the tie
-// rule, so printf's own rounding serves.
+// rounded half away from zero from the exact binary value. printf is not
+// needed for that, and costs most of a table's time: every finite value
+// below 2^128 (every single, every 16-bit integer, any extended value the
+// program makes) is m x 2^e with a 64-bit m, so its integer part and its
+// scaled fraction F x 10^decimals / 2^k are exact in 128-bit integers, and
+// the bit below the last kept one tells the rounding (a tie rounds up).
 std::string FixedDigits(long double magnitude, int decimals) {
+  if (decimals <= kMaxExactDecimals) {
+    // The x87 format: a 64-bit significand with its integer bit, then the
+    // sign and a 15-bit exponent biased by 16383 (denormals: 0, read as 1).
+    std::uint64_t m = 0;
+    std::uint16_t sign_exponent = 0;
+    static_assert(sizeof(long double) >= 10);
+    std::memcpy(&m, &magnitude, sizeof m);
+    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&magnitude) + 8,
+                sizeof sign_exponent);
+    const int biased = sign_exponent & 0x7FFF;
+    const int shift = std::max(biased, 1) - 16383 - 63;  // magnitude = m x 2^shift
+    if (shift <= 64) {
+      Uint128 integer = 0;
+      std::uint64_t kept = 0;  // the decimals as an integer
+      if (shift >= 0) {
+        integer = static_cast<Uint128>(m) << shift;
+      } else {
+        const int k = -shift;
+        const std::uint64_t part = k >= 64 ? m : m & ((std::uint64_t{1} << k) - 1);
+        if (k < 64) integer = m >> k;
+        const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+        const Uint128 scaled = static_cast<Uint128>(part) * unit;  // < 2^128
+        Uint128 q = 0;
+        bool up = false;
+        if (k < 128) {
+          q = scaled >> k;
+          up = ((scaled >> (k - 1)) & 1) != 0;
+        } else if (k == 128) {
+          up = (scaled >> 127) != 0;
+        }
+        kept = static_cast<std::uint64_t>(q) + (up ? 1 : 0);
+        if (kept == unit) {  // "9.995" to "10.00"
+          kept = 0;
+          ++integer;
+        }
+      }
+      std::string out = DecimalDigits(integer);
+      if (decimals > 0) {
+        out += '.';
+        const std::size_t at = out.size();
+        out.append(static_cast<std::size_t>(decimals), '0');
+        for (std::size_t i = out.size(); kept != 0 && i-- > at; kept /= 10) {
+          out[i] = static_cast<char>('0' + kept % 10);
+        }
+      }
+      return out;
+    }
+  }
+  // Beyond the exact path (no value of ours gets here): a decimal tie is
+  // only possible when the value has at most decimals + 1 bits after the
+  // binary point; then its expansion with decimals + 1 digits is exact and
+  // the tie shows as a final 5. Every other value rounds the same whatever
+  // the tie rule, so printf's own rounding serves.
   long double scaled = std::ldexp(magnitude, decimals + 1);
   if (std::isfinite(scaled) && scaled == std::trunc(scaled)) {
     std::string exact = Printf("%.*Lf", decimals + 1, magnitude);
@@ -232,12 +326,18 @@ std::string FormatUsing(long double value, std::string_view mask) {
     if (digits.size() > width && point && digits.compare(zero, 2, "0.") == 0) {
       digits.erase(zero, 1);
     }
+    std::string out;
+    out.reserve(mask.size() + digits.size() + 1);
+    out += mask.substr(0, start);
     if (digits.size() > width) {
       // Does not fit: a "%" and the number in full, wider than the field.
-      field = "%" + digits;
+      out += '%';
     } else {
-      field = std::string(width - digits.size(), ' ') + digits;
+      out.append(width - digits.size(), ' ');
     }
+    out += digits;
+    out += mask.substr(end);
+    return out;
   }
   return std::string(mask.substr(0, start)) + field + std::string(mask.substr(end));
 }

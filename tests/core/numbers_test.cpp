@@ -306,6 +306,49 @@ TEST(FormatUsing, RoundsFromTheExactBinaryValue) {
   EXPECT_EQ(FormatUsing(std::nextafter(2.5L, 0.0L), "##"), " 2");
 }
 
+TEST(FormatUsing, EdgesOfTheDigitArithmetic) {
+  const long double single_max = std::numeric_limits<float>::max();
+  struct Case {
+    long double value;
+    const char* mask;
+    const char* expected;
+  } cases[] = {
+      // Negative zero is zero: no sign, under any mask.
+      {-0.0L, "###.##", "  0.00"},
+      {-0.0L, "#", "0"},
+      {-0.0L, ".##", ".00"},
+      // The rounding carries into a new digit, inside and out of the field.
+      {0.9999999f, "##.##", " 1.00"},
+      {99.999f, "##.##", "%100.00"},
+      {-9.9999f, "##.##", "%-10.00"},
+      // The half bit far below the point: just under and just over a half.
+      {0.5L - std::ldexp(1.0L, -65), "#", "0"},
+      {0.5L + std::ldexp(1.0L, -63), "#", "1"},
+      {std::ldexp(1.0L, -70), "#.##", "0.00"},
+      {std::numeric_limits<float>::denorm_min(), "#.##", "0.00"},
+      // The 16-bit extremes.
+      {-32768, "####", "%-32768"},
+      {-32768, "######", "-32768"},
+      {32767, "#####", "32767"},
+      // Whole numbers beyond 64 bits, and the largest single.
+      {std::ldexp(1.0L, 64), "##", "%18446744073709551616"},
+      {single_max, "####", "%340282346638528859811704183484516925440"},
+      {-single_max, "#.#", "%-340282346638528859811704183484516925440.0"},
+      {std::ldexp(1.0L, 128), "#", "%340282366920938463463374607431768211456"},
+      // The most decimals the digit arithmetic takes, and one more.
+      {0.1f, "#.###################", "0.1000000014901161194"},
+      {0.1f, "#.####################", "0.10000000149011611938"},
+      // What is no number at all.
+      {std::numeric_limits<float>::infinity(), "###.##", "%INF"},
+      {-std::numeric_limits<float>::infinity(), "##", "%-INF"},
+      {std::numeric_limits<float>::quiet_NaN(), "####", "%NAN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " -> \"" + c.expected + "\"");
+    EXPECT_EQ(FormatUsing(c.value, c.mask), c.expected);
+  }
+}
+
 // ---------------------------------------------------------------- StringMask, Tab
 
 TEST(StringMask, CutsOrPadsToWidth) {
