@@ -222,9 +222,37 @@ float Val(std::string_view text) {
     }
   }
 
+  bool negative = text[start] == '-';
+
+  static_assert(FLT_EVAL_METHOD == 0, "single arithmetic must round to single");
+  // Up to 7 digits without an exponent, the way entry fields and study files
+  // give numbers: N / 10^k with N below 2^24 and 10^k a single, both exact,
+  // so the one rounding of a single division is the correctly rounded value
+  // from_chars would find.
+  if (exponent.empty() && mantissa.size() <= 8) {
+    std::uint32_t n = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool after_point = false;
+    for (char c : mantissa) {
+      if (c == '.') {
+        after_point = true;
+        continue;
+      }
+      n = n * 10 + static_cast<std::uint32_t>(c - '0');
+      ++digits;
+      if (after_point) ++decimals;
+    }
+    if (digits <= 7) {
+      static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+      const float value = static_cast<float>(n) / kPowers[decimals];
+      if (value == 0.0f) return 0.0f;
+      return negative ? -value : value;
+    }
+  }
+
   // from_chars reads only "e" as the exponent letter and no "+" sign before
   // the number; rebuild the prefix in the form it takes.
-  bool negative = text[start] == '-';
   std::string number(mantissa);
   if (!exponent.empty()) {
     number += 'e';

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -73,6 +75,26 @@ TEST(Val, ReadsTheLeadingNumber) {
   }
 }
 
+TEST(Val, ShortTextsRoundAsLongOnes) {
+  // Up to 7 digits take a quick division; 8 and more the full reading. Both
+  // must give the correctly rounded single.
+  struct Case {
+    const char* text;
+    float expected;
+  } cases[] = {
+      {"9999999", 9999999.0f},
+      {"16777217", 16777216.0f},  // 8 digits: ties to even
+      {"0.000001", 1e-6f},
+      {"-.0000001", -1e-7f},
+      {"3.333333", 3.333333f},
+      {"0000000.", 0.0f},
+      {"-0.00000", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(Val(c.text)), std::bit_cast<std::uint32_t>(c.expected));
+  }
+}
 TEST(Val, RoundsOnceFromTheDecimalText) {
   // Just above the midpoint between 1 and the next single: correct rounding
   // gives the upper single; going through double first lands exactly on the

@@ -1,14 +1,17 @@
-// Checks the "#" mask formatter against the printf-based formatter it
-// replaced (kept below, frozen, as the oracle), byte for byte, and times
-// both. Not a unit test: the full run takes minutes.
+// Checks the number rules' fast paths against the code they replaced (kept
+// below, frozen, as the oracles), and times both: the "#" mask formatter
+// against the printf-based one, byte for byte, and Val's short-number path
+// against from_chars. Not a unit test: the full run takes minutes.
 //
-//   format_check                 every 16-bit integer; every single that is a
+//   numbers_check                every text of up to 7 digits, with its point
+//                                anywhere or none, read by Val; then
+//                                every 16-bit integer; every single that is a
 //                                decimal tie for 0 to 4 decimals, with its two
 //                                neighbours; random singles of every exponent
 //                                (denormals included) with their boundary
 //                                mantissas; random extended values; specials;
 //                                each under every mask the program uses
-//   format_check --all [MASK...] every one of the 2^32 single bit patterns
+//   numbers_check --all [MASK...] every one of the 2^32 single bit patterns
 //                                under the masks given (default: one mask per
 //                                decimal count in use, "####", "###.#",
 //                                "###.##"); about an hour per mask
@@ -16,8 +19,10 @@
 //
 // Exit status 0 when every output agreed, 1 when one did not (the first few
 // are printed), 2 on bad arguments.
+#include <array>
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +41,15 @@
 #include "core/numbers.h"
 
 namespace {
+
+// ---- The oracle for Val: from_chars on the text as it stands. ----
+
+float OracleVal(std::string_view digits, bool negative) {
+  float value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (value == 0) return 0;
+  return negative ? -value : value;
+}
 
 // ---- The oracle: the formatter as it was, with printf doing the digits. ----
 
@@ -172,6 +186,39 @@ float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 // them; the field's own rules are checked under every mask elsewhere.
 std::string MaskWithDecimals(int decimals) {
   return decimals == 0 ? std::string("####") : "###." + std::string(decimals, '#');
+}
+
+// Every N of up to 7 digits with every count of decimals: the text is N
+// written in 7 digits (leading zeros kept) with its point placed so, or
+// without a point, and also unpadded; both signs.
+void ValTexts(Tally& tally, int threads) {
+  const auto start = std::chrono::steady_clock::now();
+  Parallel(10'000'000, threads, [&](std::uint64_t n) {
+    char padded[8];
+    std::snprintf(padded, sizeof padded, "%07llu", static_cast<unsigned long long>(n));
+    const std::string plain = std::to_string(n);
+    for (const std::string& digits : {std::string(padded), plain}) {
+      for (std::size_t point = 0; point <= digits.size() + 1; ++point) {
+        std::string text = digits;
+        if (point <= digits.size()) text.insert(point, ".");
+        for (bool negative : {false, true}) {
+          const float got = gavrol::Val((negative ? "-" : "") + text);
+          const float want = OracleVal(text, negative);
+          tally.compared.fetch_add(1, std::memory_order_relaxed);
+          if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(want) &&
+              tally.mismatches.fetch_add(1) < 20) {
+            std::lock_guard lock(tally.print);
+            std::printf("MISMATCH Val(\"%s%s\"): got %.9g, was %.9g\n", negative ? "-" : "",
+                        text.c_str(), static_cast<double>(got), static_cast<double>(want));
+          }
+        }
+      }
+    }
+  });
+  std::printf("%-58s %12llu values %8.1f s\n", "Val: every text of up to 7 digits, both signs",
+              static_cast<unsigned long long>(tally.compared.load()),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::fflush(stdout);
 }
 
 void CoveringSet(Tally& tally, int threads) {
@@ -311,7 +358,7 @@ int main(int argc, char** argv) {
     } else if (all && !arg.starts_with("-")) {
       masks.emplace_back(arg);
     } else {
-      std::fprintf(stderr, "usage: format_check [--threads N] [--all [MASK...]]\n");
+      std::fprintf(stderr, "usage: numbers_check [--threads N] [--all [MASK...]]\n");
       return 2;
     }
   }
@@ -321,6 +368,7 @@ int main(int argc, char** argv) {
     Exhaustive(tally, threads, masks);
   } else {
     Timing();
+    ValTexts(tally, threads);
     CoveringSet(tally, threads);
   }
   std::printf("%llu outputs compared, %llu mismatches\n",
