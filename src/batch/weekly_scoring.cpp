@@ -11,6 +11,10 @@ namespace {
 
 enum Column : std::size_t { kClientId, kName, kGender, kWeight, kBeginDay, kWeekday, kTime, kSdus };
 
+// Room for a whole table line (168 hourly values and the rest), so that it
+// is not grown a dozen times per client.
+constexpr std::size_t kLineReserve = 4096;
+
 constexpr ColumnSpec kColumns[] = {
     {"client_id", true}, {"name", false},   {"gender", true}, {"weight", true},
     {"begin_day", true}, {"weekday", true}, {"time", true},   {"sdus", true},
@@ -64,7 +68,13 @@ std::string WeeklyScorer::HeaderLine() const {
 std::span<const ColumnSpec> WeeklyScorer::Columns() const { return kColumns; }
 
 void WeeklyScorer::Begin(const ClientRow& row) {
-  drinks_ = WeeklyDrinks{};
+  // Only the entries the last client filled need clearing: a whole new
+  // WeeklyDrinks is 210 strings made and dropped per client.
+  for (int weekday = 1; weekday <= kDaysPerWeek; ++weekday) {
+    for (int entry = 1; entry <= drinks_on_[static_cast<std::size_t>(weekday)]; ++entry) {
+      drinks_.At(weekday, entry) = DrinkEntry{};
+    }
+  }
   drinks_on_.fill(0);
   id_text_ = row.Field(kClientId);
   if (id_text_.empty()) throw Refusal{"client_id: is empty"};
@@ -136,7 +146,9 @@ void WeeklyScorer::Finish() {
   report.hourly = HourlyProfile(list, model);
   report.sdu_total = WeeklySduTotal(list);
 
-  std::string line = CsvField(id_text_);
+  std::string line;
+  line.reserve(kLineReserve);
+  line += CsvField(id_text_);
   AddField(line, CsvField(name_text_));
   AddField(line, std::string(1, gender_));
   AddField(line, SingleText(weight_));

@@ -47,10 +47,11 @@ constexpr auto kPowersOfTen = [] {
   return powers;
 }();
 
-// The decimal digits of `value` ("0" for 0).
-std::string DecimalDigits(Uint128 value) {
+// Writes the decimal digits of `value` ("0" for 0) at `out`; returns the
+// count (at most 39).
+std::size_t WriteDecimal(Uint128 value, char* out) {
   constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000ULL;  // 10^19
-  char buffer[48];
+  char buffer[40];
   char* end = buffer + sizeof buffer;
   char* begin = end;
   // Chunks of 19 digits from the right while the value is beyond 64 bits.
@@ -64,8 +65,14 @@ std::string DecimalDigits(Uint128 value) {
     *--begin = static_cast<char>('0' + low % 10);
     low /= 10;
   } while (low != 0);
-  return std::string(begin, end);
+  const auto count = static_cast<std::size_t>(end - begin);
+  std::memcpy(out, begin, count);
+  return count;
 }
+
+// The most characters ExactFixedDigits writes: 39 integer digits, the
+// point, the decimals.
+constexpr std::size_t kMaxExactChars = 39 + 1 + kMaxExactDecimals;
 
 // Adds one unit in the last place to a string of digits with an optional
 // point ("9.99" -> "10.00").
@@ -82,66 +89,72 @@ void IncrementDigits(std::string& digits) {
 }
 
 // |value| with `decimals` digits after the point (none and no point when 0),
-// rounded half away from zero from the exact binary value. printf is not
-// needed for that, and costs most of a table's time: every finite value
-// below 2^128 (every single, every 16-bit integer, any extended value the
-// program makes) is m x 2^e with a 64-bit m, so its integer part and its
-// scaled fraction F x 10^decimals / 2^k are exact in 128-bit integers, and
-// the bit below the last kept one tells the rounding (a tie rounds up).
-std::string FixedDigits(long double magnitude, int decimals) {
-  if (decimals <= kMaxExactDecimals) {
-    // The x87 format: a 64-bit significand with its integer bit, then the
-    // sign and a 15-bit exponent biased by 16383 (denormals: 0, read as 1).
-    std::uint64_t m = 0;
-    std::uint16_t sign_exponent = 0;
-    static_assert(sizeof(long double) >= 10);
-    std::memcpy(&m, &magnitude, sizeof m);
-    std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&magnitude) + 8,
-                sizeof sign_exponent);
-    const int biased = sign_exponent & 0x7FFF;
-    const int shift = std::max(biased, 1) - 16383 - 63;  // magnitude = m x 2^shift
-    if (shift <= 64) {
-      Uint128 integer = 0;
-      std::uint64_t kept = 0;  // the decimals as an integer
-      if (shift >= 0) {
-        integer = static_cast<Uint128>(m) << shift;
-      } else {
-        const int k = -shift;
-        const std::uint64_t part = k >= 64 ? m : m & ((std::uint64_t{1} << k) - 1);
-        if (k < 64) integer = m >> k;
-        const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
-        const Uint128 scaled = static_cast<Uint128>(part) * unit;  // < 2^128
-        Uint128 q = 0;
-        bool up = false;
-        if (k < 128) {
-          q = scaled >> k;
-          up = ((scaled >> (k - 1)) & 1) != 0;
-        } else if (k == 128) {
-          up = (scaled >> 127) != 0;
-        }
-        kept = static_cast<std::uint64_t>(q) + (up ? 1 : 0);
-        if (kept == unit) {  // "9.995" to "10.00"
-          kept = 0;
-          ++integer;
-        }
+// rounded half away from zero from the exact binary value, written at `out`
+// (room for kMaxExactChars); returns the count, or 0 for a value beyond this
+// path. printf is not needed for that, and cost most of a table's time:
+// every finite value below 2^128 (every single, every 16-bit integer, any
+// extended value the program makes) is m x 2^e with a 64-bit m, so its
+// integer part and its scaled fraction F x 10^decimals / 2^k are exact in
+// 128-bit integers, and the bit below the last kept one tells the rounding
+// (a tie rounds up).
+std::size_t ExactFixedDigits(long double magnitude, int decimals, char* out) {
+  if (decimals > kMaxExactDecimals) return 0;
+  // The x87 format: a 64-bit significand with its integer bit, then the
+  // sign and a 15-bit exponent biased by 16383 (denormals: 0, read as 1).
+  std::uint64_t m = 0;
+  std::uint16_t sign_exponent = 0;
+  static_assert(sizeof(long double) >= 10);
+  std::memcpy(&m, &magnitude, sizeof m);
+  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&magnitude) + 8,
+              sizeof sign_exponent);
+  const int biased = sign_exponent & 0x7FFF;
+  const int shift = std::max(biased, 1) - 16383 - 63;  // magnitude = m x 2^shift
+  if (shift > 64) return 0;
+
+  Uint128 integer = 0;
+  std::uint64_t kept = 0;  // the decimals as an integer
+  if (shift >= 0) {
+    integer = static_cast<Uint128>(m) << shift;
+  } else {
+    const int k = -shift;
+    const std::uint64_t part = k >= 64 ? m : m & ((std::uint64_t{1} << k) - 1);
+    if (k < 64) integer = m >> k;
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(decimals)];
+    if (part != 0) {
+      const Uint128 scaled = static_cast<Uint128>(part) * unit;  // < 2^128
+      Uint128 q = 0;
+      bool up = false;
+      if (k < 128) {
+        q = scaled >> k;
+        up = ((scaled >> (k - 1)) & 1) != 0;
+      } else if (k == 128) {
+        up = (scaled >> 127) != 0;
       }
-      std::string out = DecimalDigits(integer);
-      if (decimals > 0) {
-        out += '.';
-        const std::size_t at = out.size();
-        out.append(static_cast<std::size_t>(decimals), '0');
-        for (std::size_t i = out.size(); kept != 0 && i-- > at; kept /= 10) {
-          out[i] = static_cast<char>('0' + kept % 10);
-        }
+      kept = static_cast<std::uint64_t>(q) + (up ? 1 : 0);
+      if (kept == unit) {  // "9.995" to "10.00"
+        kept = 0;
+        ++integer;
       }
-      return out;
     }
   }
-  // Beyond the exact path (no value of ours gets here): a decimal tie is
-  // only possible when the value has at most decimals + 1 bits after the
-  // binary point; then its expansion with decimals + 1 digits is exact and
-  // the tie shows as a final 5. Every other value rounds the same whatever
-  // the tie rule, so printf's own rounding serves.
+  std::size_t count = WriteDecimal(integer, out);
+  if (decimals > 0) {
+    out[count] = '.';
+    for (std::size_t i = count + static_cast<std::size_t>(decimals); i > count; --i, kept /= 10) {
+      out[i] = static_cast<char>('0' + kept % 10);
+    }
+    count += 1 + static_cast<std::size_t>(decimals);
+  }
+  return count;
+}
+
+// The same by printf, for what lies beyond the exact path (no value of
+// ours). A decimal tie is only possible when the value has at most
+// decimals + 1 bits after the binary point; then its expansion with
+// decimals + 1 digits is exact and the tie shows as a final 5. Every other
+// value rounds the same whatever the tie rule, so printf's own rounding
+// serves.
+std::string FixedDigits(long double magnitude, int decimals) {
   long double scaled = std::ldexp(magnitude, decimals + 1);
   if (std::isfinite(scaled) && scaled == std::trunc(scaled)) {
     std::string exact = Printf("%.*Lf", decimals + 1, magnitude);
@@ -340,34 +353,50 @@ std::string FormatUsing(long double value, std::string_view mask) {
   }
   const std::size_t width = end - start;
 
-  std::string field;
   if (!std::isfinite(value)) {
-    field = std::isnan(value) ? "%NAN" : (value < 0 ? "%-INF" : "%INF");
-  } else {
-    std::string digits = FixedDigits(std::fabs(value), decimals);
-    if (point && decimals == 0) digits += '.';
-    // A value that rounds to zero shows no sign.
-    bool negative = value < 0 && digits.find_first_of("123456789") != std::string::npos;
-    if (negative) digits.insert(digits.begin(), '-');
-    // The zero before the point is shown only when the field has room for it.
-    std::size_t zero = negative ? 1 : 0;
-    if (digits.size() > width && point && digits.compare(zero, 2, "0.") == 0) {
-      digits.erase(zero, 1);
-    }
-    std::string out;
-    out.reserve(mask.size() + digits.size() + 1);
-    out += mask.substr(0, start);
-    if (digits.size() > width) {
-      // Does not fit: a "%" and the number in full, wider than the field.
-      out += '%';
-    } else {
-      out.append(width - digits.size(), ' ');
-    }
-    out += digits;
-    out += mask.substr(end);
-    return out;
+    const char* field = std::isnan(value) ? "%NAN" : (value < 0 ? "%-INF" : "%INF");
+    return std::string(mask.substr(0, start)) + field + std::string(mask.substr(end));
   }
-  return std::string(mask.substr(0, start)) + field + std::string(mask.substr(end));
+
+  // The digits, with a free place before them for the sign and after them
+  // for a point.
+  const long double magnitude = std::fabs(value);
+  char buffer[kMaxExactChars + 2];
+  std::string beyond;
+  char* digits = buffer + 1;
+  std::size_t length = ExactFixedDigits(magnitude, decimals, digits);
+  if (length == 0) {
+    beyond = ' ' + FixedDigits(magnitude, decimals) + ' ';
+    digits = beyond.data() + 1;
+    length = beyond.size() - 2;
+  }
+  if (point && decimals == 0) digits[length++] = '.';
+  // A value that rounds to zero shows no sign.
+  const bool negative =
+      value < 0 && std::any_of(digits, digits + length, [](char c) { return c >= '1' && c <= '9'; });
+  if (negative) {
+    *--digits = '-';
+    ++length;
+  }
+  // The zero before the point is shown only when the field has room for it.
+  const std::size_t zero = negative ? 1 : 0;
+  if (length > width && point && length >= zero + 2 && digits[zero] == '0' &&
+      digits[zero + 1] == '.') {
+    if (negative) digits[1] = '-';
+    ++digits;
+    --length;
+  }
+  // Does not fit: a "%" and the number in full, wider than the field.
+  const bool marked = length > width;
+  const std::size_t field = marked ? length + 1 : width;
+  std::string out(start + field + (mask.size() - end), ' ');
+  char* at = out.data();
+  std::memcpy(at, mask.data(), start);
+  at += start;
+  if (marked) *at = '%';
+  std::memcpy(at + field - length, digits, length);
+  std::memcpy(at + field, mask.data() + end, mask.size() - end);
+  return out;
 }
 
 std::string StringMask(std::string_view text, int width) {

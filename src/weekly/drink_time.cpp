@@ -17,8 +17,9 @@ DrinkTimeCheck CheckDrinkTime(std::string& text) {
 }
 
 float DrinkTimeValue(const std::string& text) {
-  const float h = Val(text.substr(0, 2));
-  const float m = Val(text.size() > 3 ? text.substr(3, 2) : std::string());
+  const std::string_view view = text;
+  const float h = Val(view.substr(0, 2));
+  const float m = Val(view.size() > 3 ? view.substr(3, 2) : std::string_view());
   float t = static_cast<float>(static_cast<long double>(h) + static_cast<long double>(m) / 60.0L);
   if (!text.empty() && text.back() == 'P')
     t = static_cast<float>(static_cast<long double>(t) + 12.0L);
