@@ -412,7 +412,11 @@ void Tab(std::string& line, int column) {
   if (line.size() < target) line.resize(target, ' ');
 }
 
-long double RoundToEven(long double value) { return std::nearbyint(value); }
+// rint rounds as nearbyint does (in the current mode, which the program
+// never changes from to-nearest-even); it may only raise the inexact flag,
+// which nothing reads, and skips nearbyint's saving of the FPU state, the
+// larger part of the cost of a BAC table cell.
+long double RoundToEven(long double value) { return std::rint(value); }
 
 std::int16_t RoundToInt16(long double value) {
   long double rounded = RoundToEven(value);
