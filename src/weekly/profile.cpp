@@ -126,6 +126,13 @@ HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
   for (int h = 0; h < kWeekHours; ++h) {
     if (h > 0) Between(between_steps);
     float c = hourly[static_cast<std::size_t>(h)];
+    // An hour that begins at 0 and has no drink ends at 0: a whole hour's
+    // elimination from 0 is below 0, which the profile holds as 0.
+    static_assert(EliminationRate > 0);
+    if (c == 0 && first[static_cast<std::size_t>(h)] == first[static_cast<std::size_t>(h) + 1]) {
+      hourly[static_cast<std::size_t>(h + 1)] = 0;
+      continue;
+    }
     float last = Store(h);
     for (int k = first[static_cast<std::size_t>(h)]; k < first[static_cast<std::size_t>(h) + 1];
          ++k) {
