@@ -3,7 +3,8 @@
 # script that parses the same CSV and sums each client's standard drinks is
 # the least a streaming scorer can cost, and each command is given as a ratio
 # to it. The commands run in interleaved rounds (one of each per round), on
-# one pinned core when taskset is there; the median of the rounds is shown.
+# one pinned core when taskset is there; the median of the rounds' CPU
+# times (user and system) is shown.
 #
 #   make build && bench/batch/floor.sh [options]
 #     --binary FILE       gavrol-batch to measure (default build/gavrol-batch)
@@ -59,20 +60,19 @@ measures=(
   "weekly|{B} weekly $work/weekly.csv -o $work/out.csv"
   "bac-table x $tables|for i in \$(seq $tables); do {B} bac-table --gender M --weight 150 --drinks 50 -o $work/table.txt; done"
 )
-if "$binary" outcomes --help > /dev/null 2>&1; then
-  : # the outcomes command takes a study of its own; measured when its study generator exists
-fi
 
 binaries=("$binary")
 [ -n "$before" ] && binaries+=("$before")
 
-# Seconds of one run of a shell command, pinned.
+# Microseconds of CPU (user and system, the command's processes together)
+# of one run of a shell command, pinned: on a machine shared with other work
+# the CPU time holds still where the elapsed time does not.
 seconds() {
-  local start end
-  start=$(date +%s%N)
-  "${pin[@]}" bash -c "$1" 2> /dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  "${pin[@]}" python3 -c '
+import resource, subprocess, sys
+subprocess.run(["bash", "-c", sys.argv[1]], stderr=subprocess.DEVNULL, check=False)
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(round((usage.ru_utime + usage.ru_stime) * 1e6))' "$1"
 }
 
 declare -A times
@@ -90,7 +90,7 @@ done
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "| command | rows | median s | ratio to its floor |${before:+ before s | before ratio | speed-up |}"
+echo "| command | rows | CPU s | ratio to its floor |${before:+ before CPU s | before ratio | speed-up |}"
 echo "|---|---:|---:|---:|${before:+---:|---:|---:|}"
 floor=""
 for m in "${measures[@]}"; do

@@ -14,24 +14,29 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std
   if (line.ends_with('\r')) line.remove_suffix(1);
   // A quote needs the parser's rules; a carriage return inside the line
   // would end a row there.
-  if (line.find_first_of("\"\r") != std::string_view::npos) return false;
+  if (std::memchr(line.data(), '"', line.size()) != nullptr ||
+      std::memchr(line.data(), '\r', line.size()) != nullptr) {
+    return false;
+  }
   std::size_t n = 0;
-  std::size_t start = 0;
+  const char* const end = line.data() + line.size();
+  const char* start = line.data();
   for (;;) {
-    const std::size_t comma = line.find(',', start);
-    const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-    std::size_t first = start;
-    std::size_t last = end;
-    while (first < last && IsBlank(line[first])) ++first;
-    while (last > first && IsBlank(line[last - 1])) --last;
+    const char* stop = start;
+    while (stop != end && *stop != ',') ++stop;
+    const char* first = start;
+    const char* last = stop;
+    while (first != last && IsBlank(*first)) ++first;
+    while (last != first && IsBlank(last[-1])) --last;
+    const auto length = static_cast<std::size_t>(last - first);
     if (n < fields.size()) {
-      fields[n].assign(line.data() + first, last - first);
+      fields[n].assign(first, length);
     } else {
-      fields.emplace_back(line.data() + first, last - first);
+      fields.emplace_back(first, length);
     }
     ++n;
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
+    if (stop == end) break;
+    start = stop + 1;
   }
   count = n;
   return true;
