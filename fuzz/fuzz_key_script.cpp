@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (key == Key::Char(0)) {
         // A NUL in the text: a key no screen acts on.
       } else if (key.extended()) {
-        const bool arrow = key.scan == scan::kUp || key.scan == scan::kDown ||
-                           key.scan == scan::kLeft || key.scan == scan::kRight;
-        FUZZ_CHECK(arrow || (key.scan >= scan::kF1 && key.scan < scan::kF1 + 10));
+        // The named keys, and any other by its scan code (<ScanN>, N 1-255).
+        FUZZ_CHECK(key.scan >= 1);
       }
     }
   }

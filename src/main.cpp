@@ -18,6 +18,7 @@
 #include "app/error_screen.h"
 #include "app/gavrol.h"
 #include "app/init_dir.h"
+#include "platform/key_record.h"
 #include "platform/key_script.h"
 #include "platform/memory_console.h"
 #include "platform/terminal/terminal_console.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: gavrol [--script FILE] [M]\n"
+    "Usage: gavrol [--script FILE] [--record FILE] [M]\n"
     "       gavrol --init DIR\n"
     "\n"
     "Gavrol computes standard drink units, blood alcohol estimates and tables,\n"
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                overwritten. Then start the program in DIR.\n"
     "  --script FILE run on an in-memory screen with keystrokes read from FILE,\n"
     "                then print the screen as text when the keystrokes run out\n"
+    "  --record FILE keep every key of the session, with its time, in FILE (a new\n"
+    "                file, mode 0600), as a keystroke script for --script\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -50,6 +53,7 @@ constexpr const char* kUsage =
 struct Options {
   std::optional<std::string> script;
   std::optional<std::string> init;
+  std::optional<std::string> record;
   std::string command_tail;
   bool help = false;
   bool version = false;
@@ -69,6 +73,12 @@ Options ParseOptions(int argc, char** argv) {
         options.error = "--script needs a file name";
       } else {
         options.script = argv[++i];
+      }
+    } else if (arg == "--record") {
+      if (i + 1 >= argc) {
+        options.error = "--record needs a file name";
+      } else {
+        options.record = argv[++i];
       }
     } else if (arg == "--init") {
       if (i + 1 >= argc) {
@@ -97,26 +107,27 @@ void ReportLines(const std::vector<std::string>& lines) {
 }
 
 // Runs the program on `console`; returns the exit status.
-int Run(gavrol::Console& console, bool detached, const std::string& command_tail,
-        const std::function<void()>& on_end) {
+int RunProgram(gavrol::Console& console, bool detached, const std::string& command_tail,
+               const std::function<void()>& on_end) {
   gavrol::ErrorScreen errors;
   gavrol::FileSystem files(errors);
   std::unique_ptr<gavrol::PrinterDevice> printer = gavrol::MakePrinterDevice(PrinterSetting());
   gavrol::SystemShell shell(detached);
   gavrol::Program program{console, files, *printer, shell, errors, {}, {}, {}};
   errors.Attach(program);
+  int status = 0;
   try {
     gavrol::RunGavrol(program, command_tail);
     on_end();
-    return 0;
   } catch (const gavrol::ScriptEnded&) {
     on_end();
-    return 0;
   } catch (const gavrol::ProgramEnd& end) {
     on_end();
     ReportLines(end.lines);
-    return end.status;
+    status = end.status;
   }
+  ReportLines(program.notes);
+  return status;
 }
 
 // The running program's file, for finding the files installed beside it.
@@ -125,6 +136,19 @@ std::filesystem::path Executable(const char* argv0) {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) return self;
   return std::filesystem::absolute(argv0, ec);
+}
+
+// Runs the program, telling `record` (when there is one) of its keys; the
+// console is gone when `on_end` has run.
+int Run(gavrol::Console& console, bool detached, const Options& options, gavrol::KeyRecord* record,
+        const std::function<void()>& on_end) {
+  if (record != nullptr) console.SetKeyObserver(record);
+  const int status = RunProgram(console, detached, options.command_tail, on_end);
+  if (record != nullptr && !record->failure().empty()) {
+    std::cerr << "gavrol: the key record " << *options.record << " is incomplete: "
+              << record->failure() << '\n';
+  }
+  return status;
 }
 
 int InitDirectory(const std::string& dir, const char* argv0) {
@@ -162,6 +186,19 @@ int main(int argc, char** argv) {
   }
   if (options.init) return InitDirectory(*options.init, argv[0]);
 
+  // Created before the terminal is taken over, so that a refusal is read
+  // on a terminal as it was.
+  std::optional<gavrol::KeyRecord> record;
+  if (options.record) {
+    try {
+      record.emplace(*options.record);
+    } catch (const std::exception& e) {
+      std::cerr << "gavrol: " << e.what() << '\n';
+      return 2;
+    }
+  }
+  gavrol::KeyRecord* recording = record ? &*record : nullptr;
+
   if (options.script) {
     std::ifstream in(*options.script, std::ios::binary);
     if (!in) {
@@ -171,12 +208,12 @@ int main(int argc, char** argv) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     gavrol::MemoryConsole console;
     console.TypeScript(gavrol::ParseKeyScript(text));
-    return Run(console, true, options.command_tail, [&] { std::cout << console.Dump(); });
+    return Run(console, true, options, recording, [&] { std::cout << console.Dump(); });
   }
 
   try {
     std::unique_ptr<gavrol::Console> console = gavrol::MakeTerminalConsole();
-    return Run(*console, false, options.command_tail, [&] { console.reset(); });
+    return Run(*console, false, options, recording, [&] { console.reset(); });
   } catch (const std::exception& e) {
     gavrol::RestoreTerminalNow();
     std::cerr << "gavrol: " << e.what() << '\n';

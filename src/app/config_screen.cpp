@@ -1,5 +1,7 @@
 #include "app/config_screen.h"
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/setup_file.h"
@@ -28,7 +30,21 @@ struct ConfigSession {
   RecordFile file;
   SetupRecord record;
   int selection = 1;
+  // What is wrong with the SETUP.DAT of the directory in use, when there is
+  // no record with its signature to edit; empty when there is one.
+  std::string missing;
 };
+
+constexpr std::size_t kPathFieldWidth = 20;
+constexpr std::size_t kRowRoom = 80 - kValueColumn + 1;  // columns 50-80
+
+// Field 1 as stored, unless the directory in use does not fit it: then the
+// directory itself, as far as the row goes.
+std::string ShownPath(const ConfigSession& s) {
+  const std::string& path = s.program.settings.SystemPath;
+  if (path.size() <= kPathFieldWidth) return s.record.SystemPath();
+  return path.substr(0, kRowRoom);
+}
 
 // `from` becomes `to`; anything else, a stray byte of the file included,
 // becomes `from`.
@@ -70,7 +86,7 @@ void PaintValues(ConfigSession& s) {
   Program& program = s.program;
   const Settings& settings = program.settings;
   program.console.Clear();
-  WriteAt(program, 6, kValueColumn, s.record.SystemPath());
+  WriteAt(program, 6, kValueColumn, ShownPath(s));
   WriteAt(program, 7, kValueColumn, std::string(1, settings.CompressedPitch));
   WriteAt(program, 8, kValueColumn, s.record.TableDrinkCount());
   WriteAt(program, 9, kValueColumn, s.record.TableMaxBac());
@@ -79,16 +95,22 @@ void PaintValues(ConfigSession& s) {
   WriteAt(program, 12, kValueColumn, WeightText(settings.WeightUnit));
   WriteAt(program, 13, kValueColumn, LiquidText(settings.LiquidUnit));
   WriteAt(program, 14, kValueColumn, DrinkText(settings.DrinkUnitCode));
+  if (!s.missing.empty()) {
+    WriteAt(program, 20, 5, s.missing.substr(0, 76));
+    WriteAt(program, 21, 5, "The values shown are those in force; Update cannot save them here.");
+  }
 }
 
 void AskDirectory(ConfigSession& s) {
   Program& program = s.program;
   const std::string typed = FieldInput(program, 6, kValueColumn, 28);
   if (typed.empty()) return;
-  s.record.SetSystemPath(WithDirectorySeparator(typed));
-  // The rule start-up applies: the field up to its first blank.
-  program.settings.SystemPath = PathSetting(s.record.SystemPath());
-  WriteAt(program, 6, kValueColumn, s.record.SystemPath() + std::string(9, ' '));
+  // The directory is used whole, blanks and all; field 1 keeps its first
+  // 20 characters, for information (start-up never reads it back).
+  program.settings.SystemPath = WithDirectorySeparator(typed);
+  s.record.SetSystemPath(program.settings.SystemPath);
+  // Never past the end of the row, where it would run on into the menu.
+  WriteAt(program, 6, kValueColumn, (ShownPath(s) + std::string(9, ' ')).substr(0, kRowRoom));
 }
 
 // Asks for a table number until it lies in [low, high]; an empty answer keeps
@@ -255,6 +277,15 @@ void ColourScreen(ConfigSession& s) {
 // failure on the way (a full disk, a skipped error) leaves the old record
 // there, signature and all, so the next start-up still finds its files.
 void SaveRecord(ConfigSession& s) {
+  if (!s.missing.empty()) {
+    // A record without its signature is never written: the next start-up
+    // would not know the file.
+    Program& program = s.program;
+    program.console.Beep();
+    WriteAt(program, 23, 1, "Nothing was saved: " + s.missing.substr(0, 61));
+    WaitKey(program);
+    return;
+  }
   s.file.Close();
   s.program.files.ReplaceWhole(s.file.name(), s.record.ToBytes());
 }
@@ -267,13 +298,63 @@ std::string WithDirectorySeparator(std::string_view typed) {
   return path;
 }
 
-void ConfigurationScreen(Program& program) {
-  ConfigSession s{program, {}, {}, 1};
-  s.file = program.files.OpenRecords(program.SystemFile(kSetupFileName), SetupRecord::kLength);
-  s.record = SetupRecord::FromBytes(s.file.Read(1));
+namespace {
+
+// The settings in force as a record, for showing them when SETUP.DAT has no
+// record to edit. It has no signature and is never written.
+SetupRecord RecordOfSettings(const Settings& settings) {
+  SetupRecord record;
+  record.SetSystemPath(settings.SystemPath);
+  record.SetCompressedPitch(settings.CompressedPitch);
+  record.SetTableMaxBac(std::to_string(static_cast<long>(settings.TableMaxBac)));
+  record.SetTableDrinkCount(std::to_string(static_cast<long>(settings.TableDrinkCount)));
+  record.SetPrintProse(settings.PrintProse);
+  record.SetProseFileName(settings.ProseFileName);
+  record.SetWeightUnit(settings.WeightUnit);
+  record.SetDrinkUnitCode(settings.DrinkUnitCode);
+  record.SetForegroundColor(settings.ForegroundColor);
+  record.SetBackgroundColor(settings.BackgroundColor);
+  record.SetHighlightColor(settings.HighlightColor);
+  record.SetLiquidUnit(settings.LiquidUnit);
+  return record;
+}
+
+// Opens and reads SETUP.DAT of the directory in use. A missing file is not
+// created, and a record without its signature is not taken: the screen then
+// shows the settings in force and says what is missing.
+void OpenSetup(ConfigSession& s) {
+  Program& program = s.program;
+  const std::string name = program.SystemFile(kSetupFileName);
+  const std::string dir = program.settings.SystemPath.empty() ? "the current directory"
+                                                              : program.settings.SystemPath;
+  std::error_code ec;
+  const bool dir_there = std::filesystem::is_directory(
+      program.settings.SystemPath.empty() ? std::string(".") : program.settings.SystemPath, ec);
+  if (dir_there && std::filesystem::symlink_status(name, ec).type() ==
+                       std::filesystem::file_type::not_found) {
+    s.missing = "There is no SETUP.DAT in " + dir + ".";
+  } else {
+    s.file = program.files.OpenRecords(name, SetupRecord::kLength);
+    s.record = SetupRecord::FromBytes(s.file.Read(1));
+    if (!s.record.HasValidSignature()) {
+      s.file.Close();
+      s.missing = "The SETUP.DAT in " + dir + " holds no Gavrol settings.";
+    }
+  }
+  if (!s.missing.empty()) {
+    s.record = RecordOfSettings(program.settings);
+    return;
+  }
   // The stored settings replace unsaved changes; the path and the live
   // colours stay as they are.
   ApplyRecordFields(program, s.record);
+}
+
+}  // namespace
+
+void ConfigurationScreen(Program& program) {
+  ConfigSession s{program, {}, {}, 1, {}};
+  OpenSetup(s);
   DescribeDrinkUnit(program.settings.DrinkUnitCode, program.units);
   for (;;) {
     PaintValues(s);

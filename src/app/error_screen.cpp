@@ -1,10 +1,62 @@
 #include "app/error_screen.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/numbers.h"
 #include "ui/primitives.h"
 
 namespace gavrol {
 namespace {
+
+// The free row of the box, below every error's own lines, where a file or
+// disk error names what it concerns.
+constexpr int kConcernedRow = 12;
+constexpr int kConcernedWidth = 69;  // columns 7 to 75, inside the frame
+
+// The row naming the file or directory a file or disk error concerns. The
+// lines above it name only SystemPath, which is empty when the system files
+// are in the current directory, and a file outside it (a typed report name)
+// is not named at all. A failure that named nothing concerns the current
+// directory, where the system files are looked for.
+std::string ConcernedRow(const RuntimeError& error, const std::string& system_path) {
+  std::string path = error.concerned();
+  if (path.empty()) {
+    if (!system_path.empty()) return {};
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+    path = buffer;
+  }
+  struct stat st;
+  const bool directory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const bool missing_directory = error.code() == kPathNotFound;
+  std::string label = directory || missing_directory ? "Directory: " : "File: ";
+  // A name's bytes go to the screen as they are, but never a control code.
+  for (char& c : path) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = '?';
+  }
+  const std::size_t room = kConcernedWidth - label.size();
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  return label + path;
+}
+
+bool ConcernsAFile(int code) {
+  switch (code) {
+    case kDiskNotReady:
+    case kPathNotFound:
+    case kFileNotFound:
+    case kDiskFull:
+    case kPermissionDenied:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RefusesDestination(int code) {
+  return code == kPathNotFound || code == kFileNotFound || code == kPermissionDenied;
+}
 
 struct Message {
   std::vector<std::string> lines;  // rows 7, 8, 9, 10 ("" leaves a row empty)
@@ -74,11 +126,25 @@ Recovery ErrorScreen::Handle(const RuntimeError& error) {
       course = Course::kReport;
       break;
   }
+  if (p.opening_typed_destination && RefusesDestination(error.code())) {
+    // A name typed for a report or a record, in a directory that is not
+    // there or may not be written: Continue could only fail again, and Abort
+    // would lose the run's data. The name is refused as a bad one is, and
+    // the screen's menu comes back.
+    rows.resize(4);
+    rows[3] = "Press any key to continue.";
+    p.bad_file_name_marker.assign(1, 'X');
+    course = Course::kWaitAndSkip;
+  }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].empty()) continue;
     WriteAt(p, 7 + static_cast<int>(i), 7, rows[i]);
     lines.push_back(rows[i]);
+  }
+  // Only the row of the box: the lines reported on ending stay the box's own.
+  if (ConcernsAFile(error.code()) || (course == Course::kReport && !error.concerned().empty())) {
+    if (std::string row = ConcernedRow(error, path); !row.empty()) WriteAt(p, kConcernedRow, 7, row);
   }
 
   switch (course) {

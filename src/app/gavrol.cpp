@@ -35,6 +35,15 @@ void ShellEscape(Program& program) {
   program.console.WriteLine("Type EXIT to return to Gavrol.");
   program.console.WriteLine();
   program.shell.RunInteractive(program.console);
+  const std::string failure = program.shell.failure();
+  if (failure.empty()) return;
+  // A SHELL that names no program that can run: say so, rather than come
+  // back to the menu as if the shell had been left.
+  program.console.Beep();
+  WriteAt(program, 3, 1, "The shell could not be started:");
+  WriteAt(program, 4, 1, failure.substr(0, 80));
+  WriteAt(program, 6, 1, "Press any key to return to the main menu.");
+  WaitKey(program);
 }
 
 // The working values of the screens, kept for the whole run: leaving a

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "ui/destination.h"
 #include "ui/primitives.h"
 
 namespace gavrol {
@@ -123,7 +124,7 @@ void PrintTables(Program& program, const BacTablePerson& person) {
     WriteAt(program, 12, 10, "Filename: ");
     const std::string name = FieldInput(program, 12, 21, 13);
     program.bad_file_name_marker.clear();
-    file = program.files.OpenText(program.SystemFile(name), TextMode::kOutput);
+    file = OpenDestination(program, program.SystemFile(name), TextMode::kOutput);
     // A refused name: the error screen has said so; back to the person.
     if (program.bad_file_name_marker == "X") return;
     out = &file;
@@ -149,14 +150,26 @@ void PrintTables(Program& program, const BacTablePerson& person) {
   WriteTables(program, person, *out);
 
   if (settings.PrintProse == 'Y') {
-    if (to_printer) {
-      console.WriteLine();
-      console.WriteLine();
-      console.WriteLine("Please set printer to desired pitch for prose to accompany table and press");
-      console.WriteLine("any key when ready");
-      WaitKey(program);
+    // The tables are complete: F1 at the pitch prompt or while the prose is
+    // copied, or Abort on a prose file that cannot be found, keeps them.
+    try {
+      if (to_printer) {
+        console.WriteLine();
+        console.WriteLine();
+        console.WriteLine("Please set printer to desired pitch for prose to accompany table and press");
+        console.WriteLine("any key when ready");
+        WaitKey(program);
+      }
+      CopyProse(program, *out);
+    } catch (const ReturnToMainMenu&) {
+      if (job) job->Close();
+      file.Close();
+      throw;
+    } catch (const ProgramEnd&) {
+      if (job) job->Close();
+      file.Close();
+      throw;
     }
-    CopyProse(program, *out);
   }
   if (job) job->Close();
   file.Close();

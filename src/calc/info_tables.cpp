@@ -12,6 +12,12 @@ namespace gavrol {
 namespace {
 
 constexpr int kColumnEntries = kInfoEntryCount / 2;
+// The room for an entry's text: in the left column up to the blank before
+// the right one (columns 7-41), in the right up to the frame (47-79). Typed
+// entries (30 characters) always fit; a longer line of a file edited
+// elsewhere is shown cut there, and kept whole in the file.
+constexpr std::size_t kLeftRoom = 35;
+constexpr std::size_t kRightRoom = 33;
 
 std::string InfoPath(const Program& program) { return program.SystemFile(kInfoFileName); }
 
@@ -34,10 +40,11 @@ void ShowTables(Program& program, const InfoEntries& entries) {
   WriteAt(program, 2, 30, "Information Tables");
   for (int i = 1; i <= kColumnEntries; ++i) {
     WriteAt(program, 3 + i, 3,
-            FormatUsing(i, "##") + ". " + entries[static_cast<std::size_t>(i - 1)]);
+            FormatUsing(i, "##") + ". " +
+                entries[static_cast<std::size_t>(i - 1)].substr(0, kLeftRoom));
     WriteAt(program, 3 + i, 43,
             FormatUsing(kColumnEntries + i, "##") + ". " +
-                entries[static_cast<std::size_t>(kColumnEntries + i - 1)]);
+                entries[static_cast<std::size_t>(kColumnEntries + i - 1)].substr(0, kRightRoom));
   }
   WriteAt(program, 23, 5, "Press E to edit, any other key to exit.");
 }

@@ -1,6 +1,7 @@
 #include "core/runtime_error.h"
 
 #include <string_view>
+#include <utility>
 
 namespace gavrol {
 
@@ -23,5 +24,12 @@ RuntimeError::RuntimeError(int code, std::source_location where)
     : std::runtime_error("run-time error " + std::to_string(code)),
       code_(code),
       location_(ErrorLocation(where)) {}
+
+RuntimeError::RuntimeError(int code, std::string concerned, std::source_location where)
+    : std::runtime_error("run-time error " + std::to_string(code) +
+                         (concerned.empty() ? std::string() : ": " + concerned)),
+      code_(code),
+      location_(ErrorLocation(where)),
+      concerned_(std::move(concerned)) {}
 
 }  // namespace gavrol

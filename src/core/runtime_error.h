@@ -47,12 +47,20 @@ class RuntimeError : public std::runtime_error {
  public:
   explicit RuntimeError(int code,
                         std::source_location where = std::source_location::current());
+  // A failure of a file operation: `concerned` names the file it concerns
+  // (or, for a path that cannot be found, the directory), so that the error
+  // screen can say which one, whatever SystemPath holds.
+  RuntimeError(int code, std::string concerned,
+               std::source_location where = std::source_location::current());
   int code() const { return code_; }
   int location() const { return location_; }
+  // The file or directory the failure concerns; empty when none.
+  const std::string& concerned() const { return concerned_; }
 
  private:
   int code_;
   int location_;
+  std::string concerned_;
 };
 
 // The program ends: by the error screen's Abort or report lines. Thrown past

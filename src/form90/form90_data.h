@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace gavrol {
@@ -25,6 +26,15 @@ using DailySecs = std::array<float, kDailySlots + 1>;
 // Indexed by entry number; element 0 is unused, entries 28-30 stay 0.
 using SummaryStats = std::array<float, kSummaryEntries + 1>;
 
+// What the last Output summary of the run summarised: a record written later
+// carries its statistics, so the screen compares before writing one.
+struct Form90Summarised {
+  std::string client_id;
+  std::int32_t begin_day = 0;
+  std::int32_t final_day = 0;
+  DailySecs daily_secs{};
+};
+
 struct Form90Data {
   std::string client_name;  // up to 25 characters, shown on the screen only
   std::string client_id;    // up to 10 characters
@@ -35,6 +45,7 @@ struct Form90Data {
   SummaryStats summary{};
   std::int16_t window_offset = 0;  // -1: no 90-day window
   std::int16_t analysed_days = 0;  // final - begin at the last summary
+  std::optional<Form90Summarised> summarised;  // none before the first summary
 };
 
 // The standard-drink calculator, opened from the drink entry. It returns the

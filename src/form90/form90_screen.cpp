@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "form90/calendar.h"
+#include "form90/date_entry.h"
 #include "form90/drink_entry.h"
 #include "form90/record_output.h"
 #include "form90/summary_report.h"
@@ -42,7 +43,8 @@ void EnterText(Program& program, int row, int width, int shown, std::string& val
 void EnterDate(Program& program, int row, std::int32_t& day) {
   WriteAt(program, row, 37, std::string(34, ' '));
   std::string text = FieldInput(program, row, 37, 11);
-  if (!text.empty()) day = ReadTypedDate(text).value_or(kFirstDay);
+  // A text that is no date keeps the date as it was, after saying so.
+  if (!text.empty()) day = EnteredDate(program, text).value_or(day);
   WriteAt(program, row, 37, FormatDate(day, true));
 }
 
@@ -56,8 +58,37 @@ void OutputSummary(Program& program, Form90Data& data) {
   WriteAt(program, 16, 23, "Message:");
   WriteAt(program, 17, 17, "Maximizing 90-day window    ");
   SummarizePeriod(data, [&] { WriteAt(program, 17, 17, "Computing summary statistics"); });
+  data.summarised = Form90Summarised{data.client_id, data.begin_day, data.final_day, data.daily_secs};
   program.console.Clear();
   SummaryReport(program, data);
+}
+
+// What changed since the last Output summary, as the screen names it; empty
+// when nothing did, or when there was none (the record then carries its
+// zeros, as it always has).
+std::string ChangedSinceSummary(const Form90Data& data) {
+  if (!data.summarised) return {};
+  const Form90Summarised& s = *data.summarised;
+  std::string changed;
+  auto add = [&](const char* what) { changed += changed.empty() ? what : std::string(", ") + what; };
+  if (s.client_id != data.client_id) add("the ID");
+  if (s.begin_day != data.begin_day || s.final_day != data.final_day) add("the dates");
+  if (s.daily_secs != data.daily_secs) add("the days");
+  return changed;
+}
+
+// A record must not pass off the statistics of other data as its own: when
+// the data changed since the summary, the user is told and decides.
+bool RecordMayBeWritten(Program& program, const Form90Data& data) {
+  const std::string changed = ChangedSinceSummary(data);
+  if (changed.empty()) return true;
+  program.console.Beep();
+  WriteAt(program, 15, 10, "Changed since the last Output summary: " + changed + ".");
+  WriteAt(program, 16, 10, "The record would carry the statistics of the earlier data.");
+  WriteAt(program, 17, 10, "Write it anyway (Y/N)?");
+  const std::string answer = FieldInput(program, 17, 33, 1);
+  for (int row = 15; row <= 17; ++row) WriteAt(program, row, 1, std::string(80, ' '));
+  return answer == "Y" || answer == "y";
 }
 
 }  // namespace
@@ -101,7 +132,7 @@ void Form90Screen(Program& program, Form90Data& data, const SduCalculator& calcu
         program.console.Clear();
         break;
       case 'A':
-        WriteForm90Record(program, data);
+        if (RecordMayBeWritten(program, data)) WriteForm90Record(program, data);
         program.console.Clear();
         break;
       case 'E':

@@ -5,6 +5,7 @@
 
 #include "form90/form90_record.h"
 #include "platform/files.h"
+#include "ui/destination.h"
 #include "ui/primitives.h"
 
 namespace gavrol {
@@ -26,6 +27,7 @@ void WriteForm90Record(Program& program, const Form90Data& data) {
   int selection = 1;
   const char key = MenuSelect(program, 5, 10, kMenuItems, kMenuTitle, selection);
   std::string name;
+  const bool typed = key == 'O';
   if (key == 'D') {
     name = program.SystemFile(kForm90DataFile);
   } else if (key == 'O') {
@@ -35,7 +37,7 @@ void WriteForm90Record(Program& program, const Form90Data& data) {
     return;
   }
   program.bad_file_name_marker.clear();
-  TextFile file = program.files.OpenText(name, TextMode::kAppend);
+  TextFile file = OpenDestination(program, name, TextMode::kAppend, typed);
   if (program.bad_file_name_marker == "X" || !file.is_open()) return;
   // One write for the whole record: the file gathers the records of many
   // clients, and a kill or a full disk must never leave half of one.

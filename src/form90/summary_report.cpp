@@ -6,6 +6,7 @@
 #include "form90/summary_sheet.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "ui/destination.h"
 #include "ui/primitives.h"
 
 namespace gavrol {
@@ -39,7 +40,7 @@ void SummaryReport(Program& program, const Form90Data& data) {
       program.bad_file_name_marker.clear();
       WriteAt(program, 12, 10, "Filename: ");
       const std::string name = FieldInput(program, 12, 21, 13);
-      TextFile file = program.files.OpenText(program.SystemFile(name), TextMode::kOutput);
+      TextFile file = OpenDestination(program, program.SystemFile(name), TextMode::kOutput);
       // A refused name has been reported; the menu comes back.
       if (program.bad_file_name_marker == "X" || !file.is_open()) continue;
       WriteSheet(file, data);

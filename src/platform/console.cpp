@@ -55,15 +55,27 @@ void Console::Clear() {
   col_ = 1;
 }
 
-std::optional<Key> Console::Take() {
+void Console::F1Interrupt(bool read) {
+  ahead_.clear();
+  if (observer_ != nullptr) {
+    if (read) {
+      observer_->KeyRead(Key::Extended(scan::kF1));
+    } else {
+      observer_->F1TypedAhead();
+    }
+  }
+  throw ReturnToMainMenu{};
+}
+
+std::optional<Key> Console::Take(bool read) {
   while (!ahead_.empty()) {
     Key key = ahead_.front();
     ahead_.pop_front();
-    if (!key.IsF1()) return key;
-    if (f1_armed_) {
-      ahead_.clear();
-      throw ReturnToMainMenu{};
+    if (!key.IsF1()) {
+      if (read && observer_ != nullptr) observer_->KeyRead(key);
+      return key;
     }
+    if (f1_armed_) F1Interrupt(read);
     // Before the trap is armed F1 does nothing at all.
   }
   return std::nullopt;
@@ -72,13 +84,13 @@ std::optional<Key> Console::Take() {
 Key Console::ReadKey() {
   for (;;) {
     while (ahead_.empty()) Fetch(true);
-    if (std::optional<Key> key = Take()) return *key;
+    if (std::optional<Key> key = Take(true)) return *key;
   }
 }
 
 std::optional<Key> Console::PendingKey() {
   Fetch(false);
-  return Take();
+  return Take(false);
 }
 
 bool Console::KeyWaiting() {
@@ -94,8 +106,7 @@ void Console::DiscardPending() {
 void Console::CheckF1() {
   Fetch(false);
   if (f1_armed_ && std::any_of(ahead_.begin(), ahead_.end(), [](Key k) { return k.IsF1(); })) {
-    ahead_.clear();
-    throw ReturnToMainMenu{};
+    F1Interrupt(false);
   }
 }
 

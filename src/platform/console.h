@@ -19,6 +19,20 @@
 
 namespace gavrol {
 
+// Told of the keys the program acts on (for the key record of --record):
+// keys a read returned and F1s the trap acted on, never the keys a purge or
+// a "press any key" wait discarded.
+class KeyObserver {
+ public:
+  virtual ~KeyObserver() = default;
+  // A key a key read returned, or an F1 the trap acted on at a key read.
+  virtual void KeyRead(Key key) = 0;
+  // The trap acted on an F1 found typed ahead between key reads (by a purge
+  // or a check between the steps of long work): it came after the last key
+  // read and before the program next read one.
+  virtual void F1TypedAhead() = 0;
+};
+
 // Thrown by a key read when F1 is pressed while the trap is armed: the running
 // screen is abandoned and the main menu loop takes over.
 struct ReturnToMainMenu {};
@@ -72,6 +86,9 @@ class Console {
   // Backspace rubs out, Enter ends the line.
   std::string ReadLine();
 
+  // Tells `observer` (or nobody, with nullptr) of every key acted on.
+  void SetKeyObserver(KeyObserver* observer) { observer_ = observer; }
+
   // ---- Handing the terminal to another program (the shell) and back.
   virtual void Suspend() {}
   virtual void Resume() {}
@@ -88,10 +105,12 @@ class Console {
   Cell Blank() const;
   void LineFeed();
   // Takes the next queued key other than F1, if any; throws on F1 when the
-  // trap is armed.
-  std::optional<Key> Take();
+  // trap is armed. `read` tells whether a key read takes it (else a purge).
+  std::optional<Key> Take(bool read);
+  void F1Interrupt(bool read);
 
   std::deque<Key> ahead_;
+  KeyObserver* observer_ = nullptr;
   bool f1_armed_ = false;
   int fg_ = 7;
   int bg_ = 0;

@@ -35,13 +35,32 @@ int ErrorCodeFor(int err, const std::string& name) {
   return ErrorCodeForErrno(err);
 }
 
+// `name` as the error screen shows it: a relative name is completed by the
+// current directory, so that a box never names nothing.
+std::string Absolute(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return name;
+  std::string cwd = buffer;
+  if (name.empty() || name == ".") return cwd;
+  if (name.rfind("./", 0) == 0) return cwd + (cwd == "/" ? "" : "/") + name.substr(2);
+  return cwd + (cwd == "/" ? "" : "/") + name;
+}
+
+// A failure concerning the file `name`. A path that cannot be found concerns
+// the directory the file was looked for in, not the file.
+[[noreturn]] void Raise(int code, const std::string& name,
+                        std::source_location where = std::source_location::current()) {
+  throw RuntimeError(code, Absolute(code == kPathNotFound ? DirectoryOf(name) : name), where);
+}
+
 [[noreturn]] void RaiseErrno(int err, const std::string& name,
                              std::source_location where = std::source_location::current()) {
-  throw RuntimeError(ErrorCodeFor(err, name), where);
+  Raise(ErrorCodeFor(err, name), name, where);
 }
 
 void CheckName(const std::string& name) {
-  if (!IsValidFileName(name)) throw RuntimeError(kBadFileName);
+  if (!IsValidFileName(name)) Raise(kBadFileName, name);
 }
 
 int OpenFile(const std::string& name, int flags) {
@@ -96,7 +115,7 @@ void RewriteAll(int fd, std::string_view bytes, const std::string& name) {
       if (errno == EINTR) continue;
       RaiseErrno(errno, name);
     }
-    if (n == 0) throw RuntimeError(kDiskFull);
+    if (n == 0) Raise(kDiskFull, name);
     done += static_cast<std::size_t>(n);
   }
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) RaiseErrno(errno, name);
@@ -230,7 +249,7 @@ void RecordFile::Write(int number, std::string_view bytes) {
   RunStep(*handler_, [&] {
     if (!is_open()) throw RuntimeError(kBadFileNumber);
     if (number < 1) throw RuntimeError(kBadRecordNumber);
-    if (read_only_) throw RuntimeError(kPermissionDenied);
+    if (read_only_) Raise(kPermissionDenied, name_);
     const off_t start = static_cast<off_t>(number - 1) * length_;
     while (done < length) {
       ssize_t n = ::pwrite(fd_, record.data() + done, length - done,
@@ -239,7 +258,7 @@ void RecordFile::Write(int number, std::string_view bytes) {
         if (errno == EINTR) continue;
         RaiseErrno(errno, name_);
       }
-      if (n == 0) throw RuntimeError(kDiskFull);
+      if (n == 0) Raise(kDiskFull, name_);
       done += static_cast<std::size_t>(n);
     }
   });
@@ -342,7 +361,7 @@ void TextFile::Write(std::string_view text) {
         if (errno == EINTR) continue;
         RaiseErrno(errno, name_);
       }
-      if (n == 0) throw RuntimeError(kDiskFull);
+      if (n == 0) Raise(kDiskFull, name_);
       if (!copy_name_.empty()) written_.append(text.data() + done, static_cast<std::size_t>(n));
       done += static_cast<std::size_t>(n);
     }
@@ -593,7 +612,7 @@ bool FileSystem::ReplaceWhole(const std::string& name, std::string_view bytes) {
         if (errno == EINTR) continue;
         RaiseErrno(errno, copy.name());
       }
-      if (n == 0) throw RuntimeError(kDiskFull);
+      if (n == 0) Raise(kDiskFull, copy.name());
       done += static_cast<std::size_t>(n);
     }
     if (::fsync(copy.fd()) != 0) {

@@ -25,6 +25,17 @@ std::optional<Key> KeyNamed(std::string_view name) {
   for (const Name& n : kNames) {
     if (n.text == name) return n.key;
   }
+  if (name.size() > 4 && name.size() <= 7 && name.substr(0, 4) == "Scan") {
+    int number = 0;
+    for (char c : name.substr(4)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+    if (number >= 1 && number <= 255 && name[4] != '0') {
+      return Key::Extended(static_cast<std::uint8_t>(number));
+    }
+    return std::nullopt;
+  }
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
     int number = 0;
     for (char c : name.substr(1)) {
@@ -61,6 +72,10 @@ std::deque<std::vector<Key>> ParseKeyScript(std::string_view text) {
       std::size_t close = text.find('>', i + 1);
       if (close != std::string_view::npos) {
         std::string_view name = text.substr(i + 1, close - i - 1);
+        if (name.starts_with('#')) {
+          i = close + 1;
+          continue;
+        }
         if (name == "Burst" && !burst) {
           burst.emplace();
           i = close + 1;
@@ -84,6 +99,22 @@ std::deque<std::vector<Key>> ParseKeyScript(std::string_view text) {
   }
   if (burst && !burst->empty()) groups.push_back(std::move(*burst));
   return groups;
+}
+
+std::string KeyScriptText(Key key) {
+  for (const Name& n : kNames) {
+    if (n.key == key) return "<" + std::string(n.text) + ">";
+  }
+  if (key.extended()) {
+    if (key.scan == 0) return std::string(1, '\0');  // a NUL byte reads back as this key
+    if (key.scan >= scan::kF1 && key.scan < scan::kF1 + 10) {
+      return "<F" + std::to_string(key.scan - scan::kF1 + 1) + ">";
+    }
+    return "<Scan" + std::to_string(key.scan) + ">";
+  }
+  // Line breaks are not keys in a script; the terminal gives Enter for them.
+  if (key.ascii == '\n') return "<Enter>";
+  return std::string(1, static_cast<char>(key.ascii));
 }
 
 }  // namespace gavrol

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/signal_ignored.h"
@@ -62,7 +63,8 @@ void SystemShell::RunInteractive(Console& console) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 
-    // An interpreter that cannot be started simply brings the menu back.
+    failure_.clear();
+    if (rc != 0) failure_ = path + ": " + std::strerror(rc);
     if (rc == 0) {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/runtime_error.h"
 #include "core/settings.h"
@@ -25,6 +26,12 @@ struct Program {
   // Set to "X" by the error screen when a typed file name is refused; the
   // output steps that write to a typed name clear it before opening.
   std::string bad_file_name_marker;
+  // True while a file name the user typed is opened as the destination of
+  // a report or a record (see OpenDestination).
+  bool opening_typed_destination = false;
+  // Told on standard error once the program has ended and the terminal is
+  // restored (how to make a system directory of one's own, say).
+  std::vector<std::string> notes = {};
 
   // A system file's name: SystemPath followed by `name`.
   std::string SystemFile(const std::string& name) const { return settings.SystemPath + name; }

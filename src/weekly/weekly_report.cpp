@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "ui/destination.h"
 #include "ui/primitives.h"
 #include "ui/screen_sink.h"
 
@@ -28,7 +29,7 @@ void ReportToFile(Program& program, const WeekReport& report, bool include_drink
   WriteAt(program, 12, 10, "Filename: ");
   const std::string typed = FieldInput(program, 12, 21, 13);
   program.bad_file_name_marker.clear();
-  TextFile file = program.files.OpenText(program.SystemFile(typed), TextMode::kOutput);
+  TextFile file = OpenDestination(program, program.SystemFile(typed), TextMode::kOutput);
   if (program.bad_file_name_marker == "X" || !file.is_open()) return;
   WriteWeeklyReport(file, report, include_drinks, true);
   file.Close();

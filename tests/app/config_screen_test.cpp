@@ -1,7 +1,10 @@
 #include "app/config_screen.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -24,6 +27,7 @@ using testing::ReadFile;
 using testing::Row;
 using testing::TestProgram;
 using testing::WriteFile;
+using ::testing::HasSubstr;
 
 const Key kEnterKey = Key::Char(kEnter);
 const Key kDownKey = Key::Extended(scan::kDown);
@@ -204,8 +208,9 @@ TEST_F(ConfigScreenTest, DirectoryGetsItsSeparator) {
       {"/opt/gavrol/", "/opt/gavrol/", "/opt/gavrol/"},
       {"C:\\GAVROL\\", "C:\\GAVROL\\", "C:\\GAVROL\\"},
       {"data", "data/", "data/"},
-      {"my dir", "my dir/", "my"},  // the setting stops at the first blank
-      {"/a/very/long/directory/name", "/a/very/long/directory/name", "/a/very/long/directo"},
+      // Blanks and length are the directory's own: used whole.
+      {"my dir", "my dir/", "my dir/"},
+      {"/a/very/long/directory/name", "/a/very/long/directory/name", "/a/very/long/directory/name/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -602,6 +607,68 @@ TEST(WithDirectorySeparatorTest, AppendsOnlyWhenMissing) {
   EXPECT_EQ(WithDirectorySeparator("a/"), "a/");
   EXPECT_EQ(WithDirectorySeparator("a\\"), "a\\");
   EXPECT_EQ(WithDirectorySeparator(""), "");
+}
+
+
+// Pointed at a directory whose SETUP.DAT is missing or is no record of
+// ours, the screen shows the settings in force, says what is missing, and
+// Update writes nothing.
+TEST_F(ConfigScreenTest, WithoutARecordToEditNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // SETUP.DAT's bytes, or none
+    const char* message;
+  };
+  SetupRecord unsigned_record = DefaultRecord();
+  unsigned_record.SetSignature("XX");
+  const Case cases[] = {
+      {"missing", std::nullopt, "There is no SETUP.DAT in "},
+      {"empty", std::string(), "holds no Gavrol settings."},
+      {"wrong signature", unsigned_record.ToBytes(), "holds no Gavrol settings."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram fresh;
+    const auto setup = fresh.dir.path() / "SETUP.DAT";
+    if (c.file) WriteFile(setup, *c.file);
+    Settings& s = fresh.program.settings;
+    s.TableDrinkCount = 30;
+    s.TableMaxBac = 250;
+    s.ProseFileName = "notes.txt ";
+    s.DrinkUnitCode = 'B';
+    fresh.console.Type("C");  // a change, in force at once
+    fresh.console.Type("U");
+    fresh.console.Type(" ");  // the key after the message
+    ConfigurationScreen(fresh.program);
+    EXPECT_TRUE(fresh.console.script_empty());
+    EXPECT_THAT(Row(fresh.console, 20), HasSubstr(c.message));
+    EXPECT_THAT(Row(fresh.console, 20), HasSubstr(fresh.dir.prefix()));
+    EXPECT_THAT(Row(fresh.console, 23), HasSubstr("Nothing was saved"));
+    EXPECT_EQ(fresh.console.beeps(), 1);
+    // The values in force, not blanks, and they stay in force.
+    EXPECT_EQ(Cells(fresh.console, 8, 50, 3), "30 ");
+    EXPECT_EQ(Cells(fresh.console, 9, 50, 4), "250 ");
+    EXPECT_EQ(Cells(fresh.console, 11, 50, 10), "notes.txt ");
+    EXPECT_EQ(Cells(fresh.console, 14, 50, 7), "British");
+    EXPECT_EQ(s.TableDrinkCount, 30.0f);
+    EXPECT_EQ(s.CompressedPitch, 'Y');
+    if (c.file) {
+      EXPECT_EQ(ReadFile(setup), *c.file);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(setup));
+    }
+  }
+}
+
+TEST_F(ConfigScreenTest, ADirectoryLongerThanTheFieldIsShownWhole) {
+  const std::string dir = t.dir.prefix() + "shared data/";  // 26 characters
+  std::filesystem::create_directory(dir);
+  WriteFile(dir + "SETUP.DAT", DefaultRecord().ToBytes());
+  program.settings.SystemPath = dir;
+  console.Type("E");
+  Run();
+  EXPECT_EQ(Cells(console, 6, 50, 31), dir + "     ");
+  EXPECT_EQ(Row(console, 20), "");
 }
 
 }  // namespace

@@ -168,6 +168,48 @@ TEST(ErrorScreenTest, RealFaults) {
   }
 }
 
+// A file or disk error names what it concerns on row 12, below the box's own
+// lines, which stay as they are.
+TEST(ErrorScreenTest, TheBoxNamesTheFileOrDirectoryConcerned) {
+  testing::TempDir dir;
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const std::string long_name = "/srv/" + std::string(80, 'd') + "/ALCONT.DAT";
+  struct Case {
+    const char* name;
+    int code;
+    std::string system_path;
+    std::string concerned;
+    std::string row12;
+  };
+  const Case cases[] = {
+      {"a file", kPermissionDenied, "", dir.prefix() + "ALCONT.DAT", "File: " + dir.prefix() + "ALCONT.DAT"},
+      {"a directory", kPathNotFound, "/x/", "/x/missing", "Directory: /x/missing"},
+      {"nothing named, no SystemPath: the current directory", kDiskFull, "", "",
+       "Directory: " + std::string(cwd)},
+      {"nothing named under a SystemPath: the lines name it", kDiskNotReady, "/x/", "", ""},
+      {"a long name keeps its end", kPermissionDenied, "", long_name,
+       "File: ..." + long_name.substr(long_name.size() - 60)},
+      {"a control code is not sent to the terminal", kDiskFull, "", "/a\x1b[2Jb", "File: /a?[2Jb"},
+      {"not a file error: no row", kDeviceFault, "", "/dev/lp0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppProgram app;
+    app.program.settings.SystemPath = c.system_path;
+    app.console.Type(Key::Char(kEnter));  // Abort
+    EXPECT_THROW(app.program.Run([&] { throw RuntimeError(c.code, c.concerned); }), ProgramEnd);
+    EXPECT_EQ(BoxText(app.console, 12), c.row12);
+    for (int row : {11, 13, 14}) EXPECT_EQ(BoxText(app.console, row), "");
+  }
+  // The platform fills it from the failing operation.
+  AppProgram app;
+  app.console.Type("A");
+  EXPECT_THROW(app.program.files.OpenText(dir.prefix() + "no/such/out.txt", TextMode::kOutput), ProgramEnd);
+  EXPECT_EQ(BoxText(app.console, 7), "Path for Gavrol configuration files cannot be found.");
+  EXPECT_EQ(BoxText(app.console, 12), "Directory: " + dir.prefix() + "no/such");
+}
+
 TEST(ErrorScreenTest, ContinueAfterAFullDiskKeepsTheFileOpen) {
   AppProgram app;
   app.console.Type("C");  // Continue: the write is tried again, still full

@@ -60,7 +60,7 @@ TEST_F(SetupFileTest, StartedElsewhereAsksForTheDirectory) {
   EXPECT_EQ(Row(app.console, 2), "Gavrol FILES CANNOT BE FOUND");
   EXPECT_EQ(Row(app.console, 3), "Please enter the drive (and path) for the Gavrol system files.");
   EXPECT_EQ(Row(app.console, 5).substr(0, 30), kPrompt);
-  // The empty SETUP.DAT the open created here is gone again.
+  // No SETUP.DAT is left (nor made) here.
   EXPECT_FALSE(std::filesystem::exists(cwd.path() / "SETUP.DAT"));
   std::string stored = ReadFile(system.path() / "SETUP.DAT").substr(0, 20);
   EXPECT_EQ(app.program.settings.SystemPath, stored.substr(0, stored.find(' ')));
@@ -148,15 +148,31 @@ TEST_F(SetupFileTest, DirectoryOfTwentyCharactersAndLonger) {
     fresh.console.Type(c.dir);
     fresh.console.Type(Key::Char(kEnter));
     EXPECT_NO_THROW(LoadSettings(fresh.program));
-    // Stored and used from then on as its first 20 characters.
-    const std::string first20 = c.dir.substr(0, 20);
-    EXPECT_EQ(fresh.program.settings.SystemPath, first20);
-    EXPECT_EQ(ReadFile(c.dir + "SETUP.DAT").substr(0, 20), first20);
+    // Used whole from then on; field 1 keeps its first 20 characters, for
+    // information only.
+    EXPECT_EQ(fresh.program.settings.SystemPath, c.dir);
+    EXPECT_EQ(ReadFile(c.dir + "SETUP.DAT").substr(0, 20), c.dir.substr(0, 20));
   }
 }
 
+// Typed at the prompt, blanks are part of the directory, and a character of
+// code page 437 is the file system's UTF-8 for it.
+TEST_F(SetupFileTest, TheTypedDirectoryIsUsedAsTheFileSystemNamesIt) {
+  const std::string dir = system.prefix() + "caf\xC3\xA9 files/";  // "café files/"
+  std::filesystem::create_directory(dir);
+  WriteFile(dir + "SETUP.DAT", DefaultRecord().ToBytes());
+  app.console.Type(system.prefix() + "caf");
+  app.console.Type(Key::Char(0x82));  // é
+  app.console.Type(" files/");
+  app.console.Type(Key::Char(kEnter));
+  EXPECT_NO_THROW(LoadSettings(app.program));
+  EXPECT_EQ(app.program.settings.SystemPath, dir);
+  // Nothing was made where the program started.
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
+}
+
 TEST_F(SetupFileTest, EndedAtThePromptLeavesNoEmptyFileBehind) {
-  // Created by the open: gone when the run ends at the prompt.
+  // Nothing is made here, even when the run ends at the prompt.
   EXPECT_THROW(LoadSettings(app.program), ScriptEnded);
   EXPECT_EQ(Row(app.console, 5), "Use the format D:(\\DIR\\DIR\\)?");
   EXPECT_FALSE(std::filesystem::exists(cwd.path() / "SETUP.DAT"));

@@ -1,5 +1,6 @@
 #include "calc/bac_tables.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -307,6 +308,58 @@ TEST(BacTablesRefusedNameTest, AnEarlierRefusalDoesNotStopTheNextFile) {
   app.console.Type(std::string(kMalePerson) + "CDtables.txt\r");
   EXPECT_THROW(CreateBacTables(app.program, p), ScriptEnded);
   ExpectSameText(ReadFile(app.t.dir.path() / "tables.txt"), Golden("male160_standard.txt"));
+}
+
+}  // namespace
+}  // namespace gavrol
+
+namespace gavrol {
+namespace {
+
+// The tables are done before the prose: leaving at the prose (F1 at its
+// pitch prompt, Abort or F1 on its box when the file is missing) keeps them,
+// in the file or as a print job, and the box names the prose file.
+TEST(BacTablesProseTest, TablesAreKeptWhateverEndsTheProse) {
+  struct Case {
+    const char* what;
+    const char* destination;  // after Create Table
+    std::vector<Key> ending;  // at the prose
+    bool prose_there;
+  };
+  const Key f1 = Key::Extended(scan::kF1);
+  const Case cases[] = {
+      {"F1 at the printer's prose prompt", "P ", {f1}, true},
+      {"Abort on the missing prose, printer", "P  ", {Key::Char('A')}, false},
+      {"Abort on the missing prose, file", "Dt.txt\r", {Key::Char('A')}, false},
+      {"F1 on the missing prose's box, file", "Dt.txt\r", {f1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppProgram app;
+    UseTableSettings(app.program);
+    app.program.settings.PrintProse = 'Y';
+    if (c.prose_there) WriteFile(app.t.dir.path() / "prose.txt", kProse);
+    app.console.ArmF1Trap(true);
+    BacTablePerson p;
+    app.console.Type(std::string(kMalePerson) + "C" + c.destination);
+    for (Key k : c.ending) app.console.Type(k);
+    try {
+      CreateBacTables(app.program, p);
+      ADD_FAILURE() << "the screen returned";
+    } catch (const ReturnToMainMenu&) {
+    } catch (const ProgramEnd&) {
+    }
+    const std::string tables = c.destination[0] == 'P'
+                                   ? (app.t.printer.jobs.size() == 1 ? app.t.printer.jobs[0] : "")
+                                   : ReadFile(app.t.dir.path() / "t.txt");
+    ExpectSameText(tables, Golden("male160_standard.txt"));
+    if (!c.prose_there) {
+      EXPECT_THAT(Row(app.console, 7),
+                  ::testing::HasSubstr("│ Path for Gavrol configuration files cannot be found."));
+      EXPECT_THAT(Row(app.console, 12),
+                  ::testing::HasSubstr("File: " + app.t.dir.prefix() + "prose.txt"));
+    }
+  }
 }
 
 }  // namespace

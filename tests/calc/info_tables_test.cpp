@@ -79,6 +79,33 @@ TEST_F(InfoTablesTest, ShowsTheThirtySixEntriesInTwoColumns) {
   EXPECT_TRUE(t.recording.codes.empty());
 }
 
+// Lines of a file edited elsewhere that are longer than their column are
+// shown cut at it, never over the frame or the row below, and saved whole.
+TEST_F(InfoTablesTest, LongLinesAreCutAtTheirColumnAndKeptWhole) {
+  std::vector<std::string> entries = StandardEntries();
+  const std::string long_left(60, 'L');
+  const std::string long_right(60, 'R');
+  entries[0] = long_left;
+  entries[18] = long_right;
+  entries[17] = long_left;  // the last row of the left column
+  entries[35] = long_right;
+  Install(entries);
+  Run();
+  EXPECT_EQ(Row(4), FrameRow(" 1. " + long_left.substr(0, 35), "19. " + long_right.substr(0, 33)));
+  EXPECT_EQ(Row(5), FrameRow(" 2. Entry 2", "20. Entry 20"));
+  EXPECT_EQ(Row(21), FrameRow("18. " + long_left.substr(0, 35), "36. " + long_right.substr(0, 33)));
+  EXPECT_EQ(Row(22).substr(0, 3), "└");
+
+  // Another entry edited: the long ones go back to the file as they were.
+  Type("E2");
+  t.console.Type(Key::Char(kEnter));
+  TypeLine("Second");
+  TypeLine("E");
+  Run();
+  entries[1] = "Second";
+  EXPECT_EQ(Bytes(), Lines(entries));
+}
+
 // Opened over another screen (the calculator's box ends on row 23), the
 // frame covers rows 1-22 and the rest of the screen is not cleared.
 TEST_F(InfoTablesTest, OpensOverTheCallersScreenWithoutClearingIt) {

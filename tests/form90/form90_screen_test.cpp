@@ -101,13 +101,36 @@ TEST_F(Form90ScreenTest, ClientAndDatesAreKeptForTheRun) {
   EXPECT_EQ(app.t.console.screen().At(5, 11).bg, app.program.settings.ForegroundColor);
 }
 
-TEST_F(Form90ScreenTest, ADateTheCalendarHasNotIsShownAsTheFirstDay) {
-  TypePeriod("01-01-1991", "04-01-1991");
-  console.Type("F02-30-1991\r");
-  Run();
-  EXPECT_EQ(data.final_day, 1);
-  EXPECT_EQ(From(console, 8, 37), "Tuesday January 1, 1901");
-  EXPECT_EQ(From(console, 7, 37), "Tuesday January 1, 1991");
+// A text that is no date is said to be so and changes nothing; separators
+// are never looked at.
+TEST_F(Form90ScreenTest, ADateTheCalendarHasNotIsRefusedAndTheDateKept) {
+  const char* refused[] = {"02-30-1991", "13-01-2024", "1-5-1991", "00-10-1991", "01-32-1991",
+                           "01-15-1900", "01-15-2100", "ab-cd-efgh"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    AppProgram fresh;
+    Form90Data d;
+    fresh.console.Type("B01-01-1991\rF04-01-1991\r");
+    fresh.console.Type(std::string("F") + text + "\r");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(fresh.console.beeps(), 1);
+    EXPECT_EQ(testing::Row(fresh.console, 23),
+              "Date not understood: type it as mm-dd-yyyy, e.g. 03-15-1992.  Press any key.");
+    fresh.console.Type(" ");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(From(fresh.console, 8, 37), "Monday April 1, 1991");
+    EXPECT_EQ(testing::Row(fresh.console, 23), "");
+  }
+  // Read by position: any separators, and the year from the last four.
+  for (const char* text : {"01/15/2000", "01.15.2000", "01-15-2000"}) {
+    SCOPED_TRACE(text);
+    AppProgram fresh;
+    Form90Data d;
+    fresh.console.Type(std::string("F") + text + "\r");
+    EXPECT_THROW(Form90Screen(fresh.program, d, NoCalculator), ScriptEnded);
+    EXPECT_EQ(fresh.console.beeps(), 0);
+    EXPECT_EQ(From(fresh.console, 8, 37), "Saturday January 15, 2000");
+  }
 }
 
 // A short period typed as a user would, then the sheet to a file and two
@@ -208,6 +231,62 @@ TEST_F(Form90ScreenTest, ExitFromTheRecordMenuWritesNothing) {
   console.Type("E");
   Run();
   EXPECT_TRUE(std::filesystem::is_empty(SystemDir()));
+}
+
+// A record written after the client's data changed since the last summary
+// would carry the statistics of other data: the screen says what changed and
+// writes only when told to.
+TEST(Form90RecordAfterChangesTest, AskedBeforeCarryingEarlierStatistics) {
+  struct Case {
+    const char* what;
+    std::string change;  // typed on the Form 90 menu after the summary
+    const char* named;
+  };
+  const Case cases[] = {
+      {"another client", "CB-2\r", "the ID"},
+      {"other dates", "B03-02-1992\r", "the dates"},
+      {"another day", "II\r7\rq\rE", "the days"},
+      {"all three", "CB-2\rF03-30-1992\rII\r7\rq\rE", "the ID, the dates, the days"},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"n", "y"}) {
+      SCOPED_TRACE(std::string(c.what) + ", answered " + answer);
+      AppProgram app;
+      Form90Data data;
+      app.console.Type("CA-1\rB03-01-1992\rF03-20-1992\r");
+      app.console.Type("II2\r3\rq\rE");  // two days of drinks
+      app.console.Type("OE");              // the summary, to no destination
+      app.console.Type(c.change);
+      app.console.Type("A");
+      EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+      EXPECT_EQ(testing::Row(app.console, 15),
+                std::string("         Changed since the last Output summary: ") + c.named + ".");
+      EXPECT_EQ(testing::Row(app.console, 17), "         Write it anyway (Y/N)?  ♦");
+      const SummaryStats earlier = data.summary;
+      app.console.Type("A");
+      app.console.Type(answer);
+      app.console.Type("D");
+      EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+      const auto records = app.t.dir.path() / "match.f90";
+      if (std::string(answer) == "n") {
+        EXPECT_FALSE(std::filesystem::exists(records));
+      } else {
+        EXPECT_TRUE(SameText(ReadFile(records), Joined(Form90RecordLines(data))));
+        EXPECT_EQ(data.summary, earlier);
+      }
+    }
+  }
+}
+
+TEST(Form90RecordAfterChangesTest, NoQuestionWhenNothingChanged) {
+  AppProgram app;
+  Form90Data data;
+  app.console.Type("CA-1\rB03-01-1992\rF03-20-1992\rOE");
+  app.console.Type("CA-1\r");  // the same ID typed again
+  app.console.Type("AD");
+  EXPECT_THROW(Form90Screen(app.program, data, NoCalculator), ScriptEnded);
+  EXPECT_TRUE(std::filesystem::exists(app.t.dir.path() / "match.f90"));
+  EXPECT_EQ(app.console.beeps(), 0);
 }
 
 }  // namespace

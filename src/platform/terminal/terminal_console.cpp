@@ -699,8 +699,9 @@ void TerminalConsole::Suspend() {
   // Leaving the full screen takes its contents away on most terminals (the
   // alternate screen): repeat the lines written above the cursor, such as
   // the shell escape's "Type EXIT" line, as plain text for the program that
-  // takes over.
-  std::string text;
+  // takes over, on a cleared screen, so that no earlier text of the terminal
+  // is taken for ours.
+  std::string text = clear_all_;
   for (int row = 1; row < this->row(); ++row) {
     std::string line = Cp437ToUtf8(screen_.RowBytes(row));
     line.erase(line.find_last_not_of(' ') + 1);
