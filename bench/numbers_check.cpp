@@ -15,6 +15,7 @@
 //                                under the masks given (default: one mask per
 //                                decimal count in use, "####", "###.#",
 //                                "###.##"); about an hour per mask
+//   --stage timing|val|masks     only that part of the default run
 //   --threads N                  share the work among N threads (default 1)
 //
 // Exit status 0 when every output agreed, 1 when one did not (the first few
@@ -348,17 +349,22 @@ void Timing() {
 int main(int argc, char** argv) {
   int threads = 1;
   bool all = false;
+  std::string stage;  // empty: every stage
   std::vector<std::string> masks;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--threads" && i + 1 < argc) {
       threads = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--stage" && i + 1 < argc) {
+      stage = argv[++i];
     } else if (arg == "--all") {
       all = true;
     } else if (all && !arg.starts_with("-")) {
       masks.emplace_back(arg);
     } else {
-      std::fprintf(stderr, "usage: numbers_check [--threads N] [--all [MASK...]]\n");
+      std::fprintf(stderr,
+                   "usage: numbers_check [--threads N] [--stage timing|val|masks] "
+                   "[--all [MASK...]]\n");
       return 2;
     }
   }
@@ -367,9 +373,9 @@ int main(int argc, char** argv) {
     if (masks.empty()) masks = {"####", "###.#", "###.##"};
     Exhaustive(tally, threads, masks);
   } else {
-    Timing();
-    ValTexts(tally, threads);
-    CoveringSet(tally, threads);
+    if (stage.empty() || stage == "timing") Timing();
+    if (stage.empty() || stage == "val") ValTexts(tally, threads);
+    if (stage.empty() || stage == "masks") CoveringSet(tally, threads);
   }
   std::printf("%llu outputs compared, %llu mismatches\n",
               static_cast<unsigned long long>(tally.compared.load()),

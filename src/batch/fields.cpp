@@ -172,13 +172,34 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
   return std::string(text);
 }
 
-std::string SingleText(float value) {
-  if (value == 0) return "0";  // never "-0"
-  std::array<char, 64> buffer{};
-  auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+namespace {
+
+// Room for the longest fixed text of a single (39 digits before the point,
+// or 45 decimals).
+constexpr std::size_t kSingleChars = 64;
+
+// SingleText at `out` (room for kSingleChars); returns the count.
+std::size_t WriteSingle(float value, char* out) {
+  if (value == 0) {  // never "-0"
+    *out = '0';
+    return 1;
+  }
+  auto [end, error] = std::to_chars(out, out + kSingleChars, value, std::chars_format::fixed);
   (void)error;
-  return std::string(buffer.data(), end);
+  return static_cast<std::size_t>(end - out);
+}
+
+}  // namespace
+
+std::string SingleText(float value) {
+  char buffer[kSingleChars];
+  return std::string(buffer, WriteSingle(value, buffer));
+}
+
+void AddSingleField(std::string& line, float value) {
+  char buffer[kSingleChars];
+  line += ',';
+  line.append(buffer, WriteSingle(value, buffer));
 }
 
 std::string IsoDate(std::int32_t day_number) {

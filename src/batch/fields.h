@@ -50,6 +50,9 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
 // The shortest decimal text that reads back as the same single ("0.1",
 // "33.333332", "12").
 std::string SingleText(float value);
+// Appends a comma and SingleText(value) to a table line, without a string
+// of its own in between (a weekly line has 190 of them).
+void AddSingleField(std::string& line, float value);
 
 // yyyy-mm-dd.
 std::string IsoDate(std::int32_t day_number);

@@ -151,23 +151,23 @@ void WeeklyScorer::Finish() {
   line += CsvField(id_text_);
   AddField(line, CsvField(name_text_));
   AddField(line, std::string(1, gender_));
-  AddField(line, SingleText(weight_));
+  AddSingleField(line, weight_);
   AddField(line, DayName(DayNames[static_cast<std::size_t>(begin_day_)]));
   AddField(line, std::to_string(list.n));
-  AddField(line, SingleText(report.sdu_total));
+  AddSingleField(line, report.sdu_total);
   const WeekTime week = FormatWeekTime(begin_day_, MaximumMinutes(report.weekly_maximum.time));
-  AddField(line, SingleText(report.weekly_maximum.bac));
+  AddSingleField(line, report.weekly_maximum.bac);
   AddField(line, DayName(week.day_name));
   AddField(line, ClockText(week));
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const BacAtTime& day = report.day_maxima[static_cast<std::size_t>(p)];
     const WeekTime time = FormatWeekTime(begin_day_, MaximumMinutes(day.time));
     AddField(line, DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]));
-    AddField(line, SingleText(day.bac));
+    AddSingleField(line, day.bac);
     AddField(line, ClockText(time));
   }
   for (int h = 0; h < kWeekHours; ++h) {
-    AddField(line, SingleText(report.hourly[static_cast<std::size_t>(h)]));
+    AddSingleField(line, report.hourly[static_cast<std::size_t>(h)]);
   }
   line += provenance_;
   line += "\r\n";
