@@ -430,6 +430,13 @@ long double Divide(long double a, long double b) {
   return a / b;
 }
 
-long double IntFloor(long double value) { return std::floor(value); }
+// The nearest integer, less one when that lies above: floor's value for
+// every input (-0, NaN and infinities included), without floor's switches
+// of the FPU's rounding mode, which cost a weekly profile more than its
+// arithmetic.
+long double IntFloor(long double value) {
+  const long double nearest = std::rint(value);
+  return nearest > value ? nearest - 1 : nearest;
+}
 
 }  // namespace gavrol

@@ -142,6 +142,12 @@ HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
       last = t;
       c = Store(static_cast<long double>(v) + DrinkRise(model, list.sdus[j]));
     }
+    if (first[static_cast<std::size_t>(h)] == first[static_cast<std::size_t>(h) + 1]) {
+      // No drink: a whole hour from the stroke, dt = 1 and so e = the rate.
+      const float v = Store(static_cast<long double>(c) - EliminationRate);
+      hourly[static_cast<std::size_t>(h + 1)] = v < 0 ? 0.0f : v;
+      continue;
+    }
     hourly[static_cast<std::size_t>(h + 1)] = decay(c, static_cast<long double>(h + 1) - last);
   }
   return hourly;

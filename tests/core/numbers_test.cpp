@@ -469,5 +469,20 @@ TEST(IntFloor, RoundsTowardMinusInfinity) {
   EXPECT_EQ(IntFloor(50.0L), 50.0L);
 }
 
+TEST(IntFloor, EdgesAreFloorsOwn) {
+  const long double big = std::ldexp(1.0L, 63);
+  for (long double v : {-0.0L, 0.5L, -0.5L, 2.5L, -2.5L, 3.5L, std::nextafter(1.0L, 0.0L),
+                        std::nextafter(-1.0L, 0.0L), -std::nextafter(1.0L, 0.0L), big + 1,
+                        -big - 1, std::ldexp(1.0L, -16000), -std::ldexp(1.0L, -16000),
+                        std::numeric_limits<long double>::infinity(),
+                        -std::numeric_limits<long double>::infinity()}) {
+    SCOPED_TRACE(static_cast<double>(v));
+    const long double got = IntFloor(v);
+    EXPECT_EQ(got, std::floor(v));
+    EXPECT_EQ(std::signbit(got), std::signbit(std::floor(v)));
+  }
+  EXPECT_TRUE(std::isnan(IntFloor(std::numeric_limits<long double>::quiet_NaN())));
+}
+
 }  // namespace
 }  // namespace gavrol
