@@ -197,9 +197,9 @@ std::string SingleText(float value) {
 }
 
 void AddSingleField(std::string& line, float value) {
-  char buffer[kSingleChars];
-  line += ',';
-  line.append(buffer, WriteSingle(value, buffer));
+  char buffer[kSingleChars + 1];
+  buffer[0] = ',';
+  line.append(buffer, 1 + WriteSingle(value, buffer + 1));
 }
 
 std::string IsoDate(std::int32_t day_number) {

@@ -141,9 +141,12 @@ void WeeklyScorer::Finish() {
   report.weight_unit = settings_.settings.WeightUnit;
   report.begin_day = begin_day_;
   report.drinks = &list;
-  report.weekly_maximum = WeeklyMaximum(list, model);
-  report.day_maxima = DailyMaxima(list, model);
-  report.hourly = HourlyProfile(list, model);
+  // errors_ refuses the client at the first error, so each rise is found
+  // once for the three.
+  const DrinkRises rises = RisesOf(list, model);
+  report.weekly_maximum = WeeklyMaximum(list, rises);
+  report.day_maxima = DailyMaxima(list, rises);
+  report.hourly = HourlyProfile(list, rises);
   report.sdu_total = WeeklySduTotal(list);
 
   std::string line;

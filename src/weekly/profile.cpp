@@ -25,41 +25,41 @@ void Between(const StepHook& hook) {
 
 // R(i), the BAC just after drink i, from R(i-1): the BAC falls by the
 // elimination rate between the two drinks, never below 0.
-float NextRunningBac(const DrinkList& list, const BacModel& model, float previous, int i) {
+template <typename Rise>
+float NextRunningBac(const DrinkList& list, const Rise& rise, float previous, int i) {
   float c = Store(static_cast<long double>(previous) -
                   static_cast<long double>(EliminationRate) *
                       (static_cast<long double>(Time(list, i)) - Time(list, i - 1)));
   if (c < 0) c = 0;
-  return Store(static_cast<long double>(c) + DrinkRise(model, Sdus(list, i)));
+  return Store(static_cast<long double>(c) + rise(i));
 }
 
-}  // namespace
-
-float DrinkRise(const BacModel& model, float sdus) {
-  float u = 0;
-  RunStep(model.errors, [&] { u = UsDrinks(model.units, sdus); });
-  float rise = 0;
-  RunStep(model.errors, [&] {
-    rise = Store(BacRise(model.gender_constant, model.weight_factor, model.weight, u));
-  });
-  return rise;
+// Each computation below takes the rise of drink i from `rise(i)`: DrinkRise
+// itself when each reports its own errors, or the rises found once for all.
+auto RiseFrom(const DrinkList& list, const BacModel& model) {
+  return [&list, &model](int i) { return DrinkRise(model, Sdus(list, i)); };
+}
+auto RiseFrom(const DrinkRises& rises) {
+  return [&rises](int i) { return rises[static_cast<std::size_t>(i - 1)]; };
 }
 
-BacAtTime WeeklyMaximum(const DrinkList& list, const BacModel& model,
-                        const StepHook& between_steps) {
+template <typename Rise>
+BacAtTime WeeklyMaximumOf(const DrinkList& list, const Rise& rise, const StepHook& between_steps) {
   BacAtTime maximum;
   if (list.n == 0) return maximum;
-  float r = DrinkRise(model, Sdus(list, 1));
+  float r = rise(1);
   maximum = {r, Time(list, 1)};
   for (int i = 2; i <= list.n; ++i) {
     Between(between_steps);
-    r = NextRunningBac(list, model, r, i);
+    r = NextRunningBac(list, rise, r, i);
     if (r > maximum.bac) maximum = {r, Time(list, i)};
   }
   return maximum;
 }
 
-DayMaxima DailyMaxima(const DrinkList& list, const BacModel& model, const StepHook& between_steps) {
+
+template <typename Rise>
+DayMaxima DailyMaximaOf(const DrinkList& list, const Rise& rise, const StepHook& between_steps) {
   DayMaxima days;
   for (int p = 1; p <= kDaysPerWeek; ++p)
     days[static_cast<std::size_t>(p)] = {0, Store(24 * (p - 1))};
@@ -68,7 +68,7 @@ DayMaxima DailyMaxima(const DrinkList& list, const BacModel& model, const StepHo
     if (i > 1) Between(between_steps);
     const float t = Time(list, i);
     const auto q = static_cast<int>(IntFloor(static_cast<long double>(t) / 24.0L + 1.0L));
-    r = i == 1 ? DrinkRise(model, Sdus(list, 1)) : NextRunningBac(list, model, r, i);
+    r = i == 1 ? rise(1) : NextRunningBac(list, rise, r, i);
     // The BAC this drink leaves at the start of each later day; a later drink
     // before that day replaces it.
     for (int k = q; k <= 6; ++k) {
@@ -85,8 +85,8 @@ DayMaxima DailyMaxima(const DrinkList& list, const BacModel& model, const StepHo
   return days;
 }
 
-HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
-                        const StepHook& between_steps) {
+template <typename Rise>
+HourlyBac HourlyProfileOf(const DrinkList& list, const Rise& rise, const StepHook& between_steps) {
   HourlyBac hourly{};
   auto decay = [](float bac, long double hours) {
     const float dt = Store(hours);
@@ -140,7 +140,7 @@ HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
       const float t = list.time[j];
       const float v = decay(c, static_cast<long double>(t) - last);
       last = t;
-      c = Store(static_cast<long double>(v) + DrinkRise(model, list.sdus[j]));
+      c = Store(static_cast<long double>(v) + rise(static_cast<int>(j) + 1));
     }
     if (first[static_cast<std::size_t>(h)] == first[static_cast<std::size_t>(h) + 1]) {
       // No drink: a whole hour from the stroke, dt = 1 and so e = the rate.
@@ -151,6 +151,49 @@ HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
     hourly[static_cast<std::size_t>(h + 1)] = decay(c, static_cast<long double>(h + 1) - last);
   }
   return hourly;
+}
+
+}  // namespace
+
+float DrinkRise(const BacModel& model, float sdus) {
+  float u = 0;
+  RunStep(model.errors, [&] { u = UsDrinks(model.units, sdus); });
+  float rise = 0;
+  RunStep(model.errors, [&] {
+    rise = Store(BacRise(model.gender_constant, model.weight_factor, model.weight, u));
+  });
+  return rise;
+}
+
+DrinkRises RisesOf(const DrinkList& list, const BacModel& model) {
+  DrinkRises rises{};
+  for (int i = 1; i <= list.n; ++i) {
+    rises[static_cast<std::size_t>(i - 1)] = DrinkRise(model, Sdus(list, i));
+  }
+  return rises;
+}
+
+BacAtTime WeeklyMaximum(const DrinkList& list, const BacModel& model,
+                        const StepHook& between_steps) {
+  return WeeklyMaximumOf(list, RiseFrom(list, model), between_steps);
+}
+BacAtTime WeeklyMaximum(const DrinkList& list, const DrinkRises& rises) {
+  return WeeklyMaximumOf(list, RiseFrom(rises), {});
+}
+
+DayMaxima DailyMaxima(const DrinkList& list, const BacModel& model, const StepHook& between_steps) {
+  return DailyMaximaOf(list, RiseFrom(list, model), between_steps);
+}
+DayMaxima DailyMaxima(const DrinkList& list, const DrinkRises& rises) {
+  return DailyMaximaOf(list, RiseFrom(rises), {});
+}
+
+HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
+                        const StepHook& between_steps) {
+  return HourlyProfileOf(list, RiseFrom(list, model), between_steps);
+}
+HourlyBac HourlyProfile(const DrinkList& list, const DrinkRises& rises) {
+  return HourlyProfileOf(list, RiseFrom(rises), {});
 }
 
 float WeeklySduTotal(const DrinkList& list) {

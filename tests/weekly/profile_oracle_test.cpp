@@ -1,7 +1,8 @@
 // HourlyProfile walks the drinks once, bucketed by hour. Its results must be
 // the very bits of the earlier hour-by-hour rescan of the whole list, which is
 // kept here, frozen, as the oracle: same values, same errors in the same
-// order, same number of steps between hours.
+// order, same number of steps between hours; and from the rises found once
+// (RisesOf), the same values again, for the weekly and daily maxima too.
 //
 // GAVROL_PROFILE_ORACLE_CASES=N runs N random weeks instead of the default
 // (a large run is worth doing in an optimised build after touching the
@@ -87,6 +88,28 @@ void ExpectSameAsOracle(const DrinkList& list, const Person& person, const std::
   }
   EXPECT_EQ(new_errors.codes, old_errors.codes) << name;
   EXPECT_EQ(new_steps, old_steps) << name;
+
+  // From the rises found once, the same three results.
+  RecordingHandler once_errors;
+  const BacModel once_model{units, WeightFactor(person.weight_unit), person.weight,
+                            person.gender_constant, once_errors};
+  const DrinkRises rises = RisesOf(list, once_model);
+  const HourlyBac from_rises = HourlyProfile(list, rises);
+  for (std::size_t h = 0; h < got.size(); ++h) {
+    if (std::bit_cast<std::uint32_t>(from_rises[h]) != std::bit_cast<std::uint32_t>(want[h])) {
+      ADD_FAILURE() << name << ": from the rises, hour " << h << " is " << from_rises[h]
+                    << ", was " << want[h];
+      return;
+    }
+  }
+  // The maxima take only times a week can hold (the day of a time far
+  // before the week, or of no number, is no day position).
+  for (int j = 0; j < list.n; ++j) {
+    const float t = list.time[static_cast<std::size_t>(j)];
+    if (!std::isfinite(t) || t < -24) return;
+  }
+  EXPECT_EQ(WeeklyMaximum(list, rises), WeeklyMaximum(list, old_model)) << name;
+  EXPECT_EQ(DailyMaxima(list, rises), DailyMaxima(list, old_model)) << name;
 }
 
 DrinkList ListOf(const std::vector<std::pair<float, float>>& drinks) {
