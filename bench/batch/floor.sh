@@ -75,59 +75,70 @@ usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(round((usage.ru_utime + usage.ru_stime) * 1e6))' "$1"
 }
 
-declare -A times
+# One line per run: round, measure, binary (now or before), microseconds.
 for ((r = 1; r <= rounds; r++)); do
   for m in "${measures[@]}"; do
     name="${m%%|*}"
     command="${m#*|}"
     for b in "${binaries[@]}"; do
       [[ "$command" != *"{B}"* && "$b" != "$binary" ]] && continue
-      us=$(seconds "${command//\{B\}/$b}")
-      times["$name|$b"]+="$us "
+      which=now
+      [ "$b" != "$binary" ] && which=before
+      printf '%s\t%s\t%s\t%s\n' "$r" "$name" "$which" "$(seconds "${command//\{B\}/$b}")"
     done
   done
-done
+done > "$work/times"
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The table: the median CPU time of each measure, and the median of its
+# ratios to the floor run just before it in the same round, so that a
+# change in the machine's load between rounds does not enter the ratio.
+python3 - "$work/times" "$rounds" "$cpu" "${#pin[@]}" "$form90_clients" \
+    "$(($(wc -l < "$work/weekly.csv") - 1))" << 'PYTHON'
+import collections, statistics, sys
+path, rounds, cpu, pinned, form90_clients, weekly_rows = sys.argv[1:]
+runs = collections.defaultdict(dict)  # (measure, which) -> round -> us
+order = []
+for line in open(path):
+    r, name, which, us = line.rstrip("\n").split("\t")
+    runs[(name, which)][int(r)] = int(us)
+    if name not in order:
+        order.append(name)
+has_before = any(which == "before" for _, which in runs)
 
-echo "| command | rows | CPU s | ratio to its floor |${before:+ before CPU s | before ratio | speed-up |}"
-echo "|---|---:|---:|---:|${before:+---:|---:|---:|}"
-floor=""
-for m in "${measures[@]}"; do
-  name="${m%%|*}"
-  command="${m#*|}"
-  rows=""
-  case "$name" in
-    *Form*|form90*) rows=$((form90_clients * 180)) ;;
-    *weekly*) rows=$(($(wc -l < "$work/weekly.csv") - 1)) ;;
-    *) rows="" ;;
-  esac
-  now=$(echo "${times[$name|$binary]}" | median)
-  if [[ "$name" == "awk floor"* ]]; then
-    floor=$now
-    ratio="1.00"
-  elif [[ "$name" == bac-table* ]]; then
-    ratio=""
-  else
-    ratio=$(awk -v a="$now" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
-  fi
-  line="| $name | $rows | $(awk -v a="$now" 'BEGIN { printf "%.3f", a / 1e6 }') | $ratio |"
-  if [ -n "$before" ]; then
-    if [[ "$command" == *"{B}"* ]]; then
-      was=$(echo "${times[$name|$before]}" | median)
-      was_ratio=""
-      [[ "$name" != bac-table* ]] &&
-        was_ratio=$(awk -v a="$was" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
-      line+=" $(awk -v a="$was" 'BEGIN { printf "%.3f", a / 1e6 }') | $was_ratio |"
-      line+=" $(awk -v a="$was" -v b="$now" 'BEGIN { printf "%.2fx", a / b }') |"
-    else
-      line+=" | | |"
-    fi
-  fi
-  echo "$line"
-done
-echo
-echo "form90 --records against the form90 table alone: $(
-  awk -v a="$(echo "${times[form90 --records|$binary]}" | median)" \
-      -v b="$(echo "${times[form90|$binary]}" | median)" 'BEGIN { printf "%.2fx", a / b }')"
-echo "$rounds interleaved rounds${pin:+, pinned to core $cpu}; medians."
+def median(values):
+    return statistics.median(values) if values else None
+
+print("| command | rows | CPU s | ratio to its floor |" +
+      (" before CPU s | before ratio | speed-up |" if has_before else ""))
+print("|---|---:|---:|---:|" + ("---:|---:|---:|" if has_before else ""))
+floor = None
+for name in order:
+    rows = {"form90": int(form90_clients) * 180, "weekly": int(weekly_rows)}
+    kind = "form90" if ("Form 90" in name or name.startswith("form90")) else (
+        "weekly" if "weekly" in name else "")
+    if name.startswith("awk floor"):
+        floor = name
+    def ratio(which):
+        if floor is None or name == floor or name.startswith("bac-table"):
+            return None
+        return median([us / runs[(floor, "now")][r]
+                       for r, us in runs[(name, which)].items()])
+    now = median(list(runs[(name, "now")].values()))
+    cells = [name, str(rows.get(kind, "")), "%.3f" % (now / 1e6),
+             "1.00" if name == floor else ("%.2f" % ratio("now") if ratio("now") else "")]
+    if has_before:
+        if (name, "before") in runs:
+            was = median(list(runs[(name, "before")].values()))
+            cells += ["%.3f" % (was / 1e6),
+                      "%.2f" % ratio("before") if ratio("before") else "",
+                      "%.2fx" % (was / now)]
+        else:
+            cells += ["", "", ""]
+    print("| " + " | ".join(cells) + " |")
+records = median([us / runs[("form90", "now")][r]
+                  for r, us in runs[("form90 --records", "now")].items()])
+print()
+print("form90 --records against the form90 table alone: %.2fx" % records)
+print("%s interleaved rounds%s; CPU times and ratios are medians of the rounds." %
+      (rounds, ", pinned to core " + cpu if int(pinned) else ""))
+PYTHON
