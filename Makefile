@@ -1,21 +1,39 @@
-# make run   build the program and start it in build/system/ (its installed default files)
-# make test  build with the sanitizers and run every test
-# make build the optimised program, build/gavrol, and build/system/
+# make run   build the program and start it in build/run/, a copy of the files installed with
+#            the system made by `gavrol --init` the first time (build/system/ stays as built)
+# make test  build with the sanitizers and run every test (ctest: unit, screen, end-to-end and
+#            real-terminal tests)
+# make build the optimised program, build/gavrol and build/gavrol-batch, and build/system/,
+#            without the tests
+# Each first installs the Debian packages it needs that are missing (tools/install-deps, the
+# list in .ci/packages); DEPS=no leaves that out.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
+DEPS ?= yes
 
-.PHONY: build run test clean
+.PHONY: build run test clean deps-build deps-test
 
-build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+deps-build:
+ifeq ($(DEPS),yes)
+	tools/install-deps build
+endif
+
+deps-test:
+ifeq ($(DEPS),yes)
+	tools/install-deps build test
+endif
+
+build: deps-build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGAVROL_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd $(BUILD)/system && ../gavrol
+	test -f $(BUILD)/run/SETUP.DAT || $(BUILD)/gavrol --init $(BUILD)/run
+	cd $(BUILD)/run && ../gavrol
 
-test:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGAVROL_SANITIZE=ON -DGAVROL_WERROR=ON
+test: deps-test
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGAVROL_TESTS=ON -DGAVROL_SANITIZE=ON \
+	  -DGAVROL_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 

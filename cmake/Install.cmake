@@ -3,8 +3,11 @@
 #   share/gavrol/              the files installed with the system, which
 #                              `gavrol --init DIR` copies into a user's own
 #                              system directory
-#   share/man/man1/gavrol.1.gz the manual page
-#   share/doc/gavrol/          the README and its screenshots (docs/screenshots/)
+#   bin/gavrol-batch           the batch scorer
+#   share/man/man1/            the manual pages gavrol.1.gz and gavrol-batch.1.gz
+#   share/doc/gavrol/          the README, docs/*.md and the screenshots
+#                              (docs/screenshots/), the copyright file (the
+#                              licence) and changelog.Debian.gz
 # `cmake --install build` installs under CMAKE_INSTALL_PREFIX;
 # `cpack --config build/CPackConfig.cmake` (from build/) builds the .deb.
 include(GNUInstallDirs)
@@ -20,23 +23,53 @@ install(FILES ${GAVROL_SYSTEM_DIR}/SETUP.DAT ${GAVROL_SYSTEM_DIR}/ALCONT.DAT
               ${GAVROL_SYSTEM_DIR}/info.bac ${GAVROL_SYSTEM_DIR}/prose.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/gavrol)
 
-# Debian keeps its manual pages compressed; -n leaves the date out, so the
-# package's bytes do not change from one build to the next.
-find_program(GAVROL_GZIP gzip REQUIRED)
-set(_manual_gz ${CMAKE_BINARY_DIR}/docs/gavrol.1.gz)
-add_custom_command(
-  OUTPUT ${_manual_gz}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-  COMMAND ${GAVROL_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/docs/gavrol.1 > ${_manual_gz}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/gavrol.1
-  COMMENT "Compressing the manual page")
-add_custom_target(manual_page ALL DEPENDS ${_manual_gz})
-install(FILES ${_manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The texts that name the contact: the sources give the default contact,
+# which the copies built here replace with the configured one. They are
+# read again when a source changes.
+function(_gavrol_contact_copy source target)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} _text)
+  string(REPLACE "${GAVROL_DEFAULT_CONTACT_NAME} <${GAVROL_DEFAULT_CONTACT_EMAIL}>"
+                 "${GAVROL_CONTACT_NAME} <${GAVROL_CONTACT_EMAIL}>" _text "${_text}")
+  string(REPLACE "${GAVROL_DEFAULT_CONTACT_EMAIL}" "${GAVROL_CONTACT_EMAIL}" _text "${_text}")
+  file(WRITE ${target}.new "${_text}")
+  file(COPY_FILE ${target}.new ${target} ONLY_IF_DIFFERENT)
+  file(REMOVE ${target}.new)
+endfunction()
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Beside the README as in the source tree, so that its pictures show.
+set(_docs ${CMAKE_BINARY_DIR}/docs)
+_gavrol_contact_copy(${CMAKE_SOURCE_DIR}/README.md ${_docs}/README.md)
+_gavrol_contact_copy(${CMAKE_SOURCE_DIR}/docs/gavrol.1 ${_docs}/gavrol.1)
+_gavrol_contact_copy(${CMAKE_SOURCE_DIR}/docs/gavrol-batch.1 ${_docs}/gavrol-batch.1)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${_docs}/changelog.Debian @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${_docs}/copyright @ONLY)
+
+# Debian keeps manual pages and changelogs compressed; -n leaves the name and
+# the date out, so the package's bytes do not change from one build to the
+# next.
+find_program(GAVROL_GZIP gzip REQUIRED)
+set(_compressed)
+foreach(_name gavrol.1 gavrol-batch.1 changelog.Debian)
+  add_custom_command(
+    OUTPUT ${_docs}/${_name}.gz
+    COMMAND ${GAVROL_GZIP} -9 -n -c ${_docs}/${_name} > ${_docs}/${_name}.gz
+    DEPENDS ${_docs}/${_name}
+    COMMENT "Compressing ${_name}")
+  list(APPEND _compressed ${_docs}/${_name}.gz)
+endforeach()
+add_custom_target(manual_page ALL DEPENDS ${_compressed})
+install(FILES ${_docs}/gavrol.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${_docs}/README.md ${_docs}/copyright ${_docs}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Beside the README as in the source tree, so that its pictures show and its
+# links lead somewhere (gavrol-batch --help names docs/batch.md).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.svg")
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME gavrol)
+file(GLOB _doc_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The batch scorer, where it is built, is installed beside the program. Its
 # target is defined after this file is read, so the check waits for the end
@@ -44,6 +77,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${CMAKE_INSTA
 function(_gavrol_install_batch)
   if(TARGET gavrol-batch)
     install(TARGETS gavrol-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_BINARY_DIR}/docs/gavrol-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _gavrol_install_batch)
@@ -65,8 +99,9 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gavrol)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Gavrol project")
-set(CPACK_PACKAGE_CONTACT "The Gavrol project")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_PACKAGE_VENDOR "${GAVROL_CONTACT_NAME}")
+set(CPACK_PACKAGE_CONTACT "${GAVROL_CONTACT_NAME} <${GAVROL_CONTACT_EMAIL}>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "text-mode calculation system for alcohol research and clinical assessment")
@@ -79,13 +114,13 @@ of heaviest drinking, and a weekly hourly BAC profile; it keeps a library of
 beverages with their alcohol content and editable information tables.
 Results go to the screen, to text files or to the printer (through lp).
 Run `gavrol --init DIR` once to make your own system directory.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Gavrol project")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GAVROL_CONTACT_NAME} <${GAVROL_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The program's shared libraries: the C and C++ run-times of the compiler it
-# was built with (GCC 12 on Debian 12) and ncursesw with its terminfo library.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 12), libncursesw6 (>= 6), libtinfo6 (>= 6)")
+# Depends: what dpkg-shlibdeps finds the installed programs linked with
+# (the C and C++ run-times, the terminfo library, and whatever gavrol-batch
+# links), each with the version its symbols need.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing goes to the system's spooler when there is one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

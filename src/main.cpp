@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "app/error_screen.h"
 #include "app/gavrol.h"
 #include "app/init_dir.h"
@@ -50,6 +52,12 @@ constexpr const char* kUsage =
     "value is a command that receives each job on its standard input; unset,\n"
     "jobs go to lp.\n";
 
+// What a mistake on the command line shows, after the mistake.
+constexpr const char* kShortUsage =
+    "Usage: gavrol [--script FILE] [--record FILE] [M]\n"
+    "       gavrol --init DIR\n"
+    "Run 'gavrol --help' for the options.\n";
+
 struct Options {
   std::optional<std::string> script;
   std::optional<std::string> init;
@@ -60,38 +68,50 @@ struct Options {
   std::string error;
 };
 
+// The options are CLI11's; what is left over keeps the colour switch's rule:
+// the first plain argument is the command tail, any other plain argument and
+// any single-dash word (-m) are ignored, as they always were. An unknown
+// --option is a mistake, refused rather than silently ignored, so a mistyped
+// --scirpt does not start the real terminal.
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--script") {
-      if (i + 1 >= argc) {
-        options.error = "--script needs a file name";
-      } else {
-        options.script = argv[++i];
-      }
-    } else if (arg == "--record") {
-      if (i + 1 >= argc) {
-        options.error = "--record needs a file name";
-      } else {
-        options.record = argv[++i];
-      }
-    } else if (arg == "--init") {
-      if (i + 1 >= argc) {
-        options.error = "--init needs a directory";
-      } else {
-        options.init = argv[++i];
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      // Other options are ignored, as any other argument is; an option never
-      // selects the monochrome colours.
-    } else if (options.command_tail.empty()) {
-      options.command_tail = arg;
+  CLI::App app{"gavrol", "gavrol"};
+  app.set_help_flag();
+  app.allow_extras();
+  app.add_flag("-h,--help", options.help);
+  app.add_flag("--version", options.version);
+  std::string script, init, record;
+  CLI::Option* script_option = app.add_option("--script", script);
+  CLI::Option* init_option = app.add_option("--init", init);
+  CLI::Option* record_option = app.add_option("--record", record);
+  for (CLI::Option* option : {script_option, init_option, record_option}) {
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const std::string what = e.what();
+    if (what.find("--script") != std::string::npos) {
+      options.error = "--script needs a file name";
+    } else if (what.find("--init") != std::string::npos) {
+      options.error = "--init needs a directory";
+    } else if (what.find("--record") != std::string::npos) {
+      options.error = "--record needs a file name";
+    } else {
+      options.error = what;
     }
+    return options;
+  }
+  if (script_option->count() > 0) options.script = script;
+  if (init_option->count() > 0) options.init = init;
+  if (record_option->count() > 0) options.record = record;
+  for (const std::string& arg : app.remaining()) {
+    if (arg.starts_with("--") && arg.size() > 2) {
+      options.error = "unknown option " + arg.substr(0, arg.find('='));
+      return options;
+    }
+    if (!arg.empty() && arg[0] == '-') continue;  // never the colour switch
+    if (options.command_tail.empty()) options.command_tail = arg;
   }
   return options;
 }
@@ -173,7 +193,7 @@ int InitDirectory(const std::string& dir, const char* argv0) {
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   if (!options.error.empty()) {
-    std::cerr << "gavrol: " << options.error << "\n\n" << kUsage;
+    std::cerr << "gavrol: " << options.error << '\n' << kShortUsage;
     return 2;
   }
   if (options.help) {

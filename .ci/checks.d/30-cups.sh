@@ -161,8 +161,19 @@ cat >"$work/passthrough.ppd" <<'EOF'
 EOF
 queue_file=$work/out/queue.bin
 # (lpadmin warns that printer drivers are deprecated; they still work in 2.4.)
-lpadmin -p gavroltest -E -v "file://$queue_file" -P "$work/passthrough.ppd" 2>"$work/lpadmin.err" ||
-  { cat "$work/lpadmin.err" >&2; fail "lpadmin could not add the queue"; }
+# A scheduler that has just answered lpstat can still drop the first
+# connection of lpadmin ("Unable to connect to server: Bad file descriptor",
+# seen once in CI under load): a few tries before giving up.
+added=
+for _ in 1 2 3 4 5; do
+  if lpadmin -p gavroltest -E -v "file://$queue_file" -P "$work/passthrough.ppd" 2>"$work/lpadmin.err"; then
+    added=1
+    break
+  fi
+  grep -q 'Unable to connect' "$work/lpadmin.err" || break
+  sleep 0.5
+done
+[ -n "$added" ] || { cat "$work/lpadmin.err" >&2; fail "lpadmin could not add the queue"; }
 lpadmin -d gavroltest
 lpstat -d | grep -q 'gavroltest' || fail "gavroltest is not the default destination"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: built with cpack from the Release build, unpacked with
-# dpkg-deb into a temporary root, and run from there as an ordinary user
-# would: --init makes a system directory of one's own, then the program runs
-# in it in keystroke script mode to the main menu and out again.
+# The Debian package: built with cpack from the Release build, checked with
+# lintian (no error, no warning), unpacked with dpkg-deb into a temporary
+# root, and run from there as an ordinary user would: --init makes a system
+# directory of one's own, then the program runs in it in keystroke script
+# mode to the main menu and out again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,7 +21,7 @@ fail() {
 }
 
 # ---- Build it
-(cd "$build" && cpack -B "$work/pkg") >"$work/cpack.log" 2>&1 ||
+(cd "$build" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s) cpack -B "$work/pkg") >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/pkg/gavrol_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log" >&2; fail "cpack made no gavrol_*.deb"; }
@@ -29,17 +30,51 @@ echo "40-deb: built $(basename "$deb") ($(wc -c <"$deb") bytes)"
 # ---- What it says of itself
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = gavrol ] || fail "Package is '$(field Package)'"
-[ "$(field Maintainer)" = "The Gavrol project" ] || fail "Maintainer is '$(field Maintainer)'"
-grep -q 'libncursesw6' <<<"$(field Depends)" || fail "Depends lacks libncursesw6: $(field Depends)"
+# The contact the build was configured with, as name <address>.
+cached() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+contact="$(cached GAVROL_CONTACT_NAME) <$(cached GAVROL_CONTACT_EMAIL)>"
+[ "$(field Maintainer)" = "$contact" ] || fail "Maintainer is '$(field Maintainer)', not '$contact'"
+# Depends as dpkg-shlibdeps computes it: the libraries really linked, with versions.
+for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libtinfo6 (>= '; do
+  grep -qF "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
+done
 [ -n "$(field Description)" ] || fail "no Description"
-[ "$(field Version)" = "$("$build"/gavrol --version | awk '{print $2}')" ] ||
-  fail "Version $(field Version) is not the program's"
+program_version=$("$build"/gavrol --version | awk '{print $2}')
+[ "$(field Version)" = "$program_version-1" ] ||
+  fail "Version $(field Version) is not the program's $program_version with Debian revision 1"
+
+# ---- What Debian's checker says: no error and no warning (the package's
+# own overrides say why the one tag that does not apply is overridden).
+if command -v lintian >/dev/null; then
+  lintian_as=()
+  [ "$(id -u)" = 0 ] && lintian_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp)
+  "${lintian_as[@]}" lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+  echo "40-deb: lintian: no error, no warning ($(grep -c '^I:' "$work/lintian.log" || true) notes)"
+elif [ "${CI:-}" = true ]; then
+  fail "lintian is missing (install lintian)"
+fi
+
+# ---- The hardening of Debian's packages in both programs
+for program in gavrol gavrol-batch; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/bin/$program" >"$work/$program.bin"
+  headers=$(readelf -lW -d "$work/$program.bin")
+  grep -q 'GNU_RELRO' <<<"$headers" || fail "$program: no RELRO"
+  grep -Eq 'BIND_NOW|FLAGS.*NOW' <<<"$headers" || fail "$program: not bound at start-up (bindnow)"
+  grep -q 'DYN (Position-Independent' <<<"$(readelf -h "$work/$program.bin")" || fail "$program: not PIE"
+  symbols=$(readelf -W --dyn-syms "$work/$program.bin")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
+  grep -Eq '__[a-z]+_chk@' <<<"$symbols" || fail "$program: no fortified functions"
+done
 
 # ---- What it holds
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/gavrol ./usr/share/gavrol/SETUP.DAT ./usr/share/gavrol/ALCONT.DAT \
-  ./usr/share/gavrol/info.bac ./usr/share/gavrol/prose.txt ./usr/share/man/man1/gavrol.1.gz \
-  ./usr/share/doc/gavrol/README.md ./usr/share/doc/gavrol/docs/screenshots/main-menu.svg; do
+for path in ./usr/bin/gavrol ./usr/bin/gavrol-batch ./usr/share/gavrol/SETUP.DAT \
+  ./usr/share/gavrol/ALCONT.DAT ./usr/share/gavrol/info.bac ./usr/share/gavrol/prose.txt \
+  ./usr/share/man/man1/gavrol.1.gz ./usr/share/man/man1/gavrol-batch.1.gz \
+  ./usr/share/doc/gavrol/README.md ./usr/share/doc/gavrol/copyright \
+  ./usr/share/doc/gavrol/changelog.Debian.gz ./usr/share/doc/gavrol/docs/batch.md \
+  ./usr/share/doc/gavrol/docs/screenshots/main-menu.svg; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 if grep -E '^\./(usr/local|build|tmp|root|home)/' <<<"$contents"; then
@@ -58,10 +93,14 @@ for name in SETUP.DAT ALCONT.DAT info.bac prose.txt; do
   cmp -s "$root/usr/share/gavrol/$name" "$build/system/$name" || fail "share/gavrol/$name differs from $build/system/"
 done
 
-# The manual page reads without complaint.
+# The manual pages read without complaint, and give the contact.
 if command -v man >/dev/null; then
-  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/gavrol.1.gz" 2>&1 >/dev/null || true)
-  [ -z "$warnings" ] || fail "man reports: $warnings"
+  for page in gavrol gavrol-batch; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "man $page reports: $warnings"
+    MANWIDTH=200 man -l "$root/usr/share/man/man1/$page.1.gz" 2>/dev/null | grep -qF "$contact" ||
+      fail "the manual page $page does not give the contact $contact"
+  done
   MANWIDTH=80 man -l "$root/usr/share/man/man1/gavrol.1.gz" 2>/dev/null | grep -q -- '--init' ||
     fail "the manual page does not show --init"
 fi
@@ -79,7 +118,7 @@ fi
 run() { (cd "$1" && shift && env HOME="$home" "${as_user[@]}" "$@" </dev/null); }
 
 out=$(run "$home" "$gavrol" --version) || fail "--version failed"
-[ "$out" = "gavrol $(field Version)" ] || fail "--version says '$out'"
+[ "$out" = "gavrol $program_version" ] || fail "--version says '$out'"
 run "$home" "$gavrol" --help | grep -q -- '--init DIR' || fail "--help does not name --init"
 
 mine=$home/gavrol-files

@@ -33,6 +33,7 @@ struct ConfigSession {
   // What is wrong with the SETUP.DAT of the directory in use, when there is
   // no record with its signature to edit; empty when there is one.
   std::string missing;
+  std::string original;  // the record as read on entry
 };
 
 constexpr std::size_t kPathFieldWidth = 20;
@@ -276,6 +277,10 @@ void ColourScreen(ConfigSession& s) {
 // changed meanwhile. SETUP.DAT is replaced whole, never rewritten in place: a
 // failure on the way (a full disk, a skipped error) leaves the old record
 // there, signature and all, so the next start-up still finds its files.
+//
+// Another instance may have saved since this screen read the record: the
+// file is re-read under its lock and only the fields changed here are
+// written into what it holds then, so that neither run's change is lost.
 void SaveRecord(ConfigSession& s) {
   if (!s.missing.empty()) {
     // A record without its signature is never written: the next start-up
@@ -287,7 +292,10 @@ void SaveRecord(ConfigSession& s) {
     return;
   }
   s.file.Close();
-  s.program.files.ReplaceWhole(s.file.name(), s.record.ToBytes());
+  const std::string ours = s.record.ToBytes();
+  s.program.files.Rewrite(s.file.name(), [&](const std::string& current) {
+    return MergeChangedFields(s.original, ours, current);
+  });
 }
 
 }  // namespace
@@ -335,7 +343,8 @@ void OpenSetup(ConfigSession& s) {
     s.missing = "There is no SETUP.DAT in " + dir + ".";
   } else {
     s.file = program.files.OpenRecords(name, SetupRecord::kLength);
-    s.record = SetupRecord::FromBytes(s.file.Read(1));
+    s.original = s.file.Read(1);
+    s.record = SetupRecord::FromBytes(s.original);
     if (!s.record.HasValidSignature()) {
       s.file.Close();
       s.missing = "The SETUP.DAT in " + dir + " holds no Gavrol settings.";
@@ -353,7 +362,7 @@ void OpenSetup(ConfigSession& s) {
 }  // namespace
 
 void ConfigurationScreen(Program& program) {
-  ConfigSession s{program, {}, {}, 1, {}};
+  ConfigSession s{program, {}, {}, 1, {}, {}};
   OpenSetup(s);
   DescribeDrinkUnit(program.settings.DrinkUnitCode, program.units);
   for (;;) {

@@ -1,5 +1,7 @@
 #include "app/init_dir.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -44,6 +46,12 @@ std::string ShellWord(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+fs::perms NewFilePermissions() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<fs::perms>(0666 & ~mask);
 }
 
 InitOutcome Refused(std::string message) { return {1, "gavrol: " + std::move(message) + "\n"}; }
@@ -103,9 +111,10 @@ InitOutcome InitSystemDirectory(const fs::path& dir, const fs::path& defaults,
                      "; nothing was copied.");
     }
     copied.push_back(target / name);
-    // The installed files may be read-only; the copies are the user's to change.
-    fs::permissions(target / name, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::add, ec);
+    // The copies are new files of the user's, made as the umask says, not
+    // with the installed files' read-only modes: under umask 002 a group's
+    // directory gets files every member of the group can write.
+    fs::permissions(target / name, NewFilePermissions(), fs::perm_options::replace, ec);
   }
 
   std::string message = "gavrol: " + target.string() + " is ready:";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "ui/primitives.h"
@@ -63,6 +64,7 @@ void LoadSettings(Program& program) {
     const std::string name = program.SystemFile(kSetupFileName);
     RecordFile file;
     SetupRecord record;
+    std::string as_read;
     // Only a file that is there is opened: the search leaves nothing behind
     // where it looked, and a directory it cannot write to is simply not the
     // one (the prompt comes, not the write-protected box).
@@ -72,7 +74,10 @@ void LoadSettings(Program& program) {
     if (fs::symlink_status(name, ec).type() != fs::file_type::not_found ||
         !fs::is_directory(DirectoryOf(settings.SystemPath), ec)) {
       file = program.files.OpenRecords(name, SetupRecord::kLength);
-      if (file.is_open()) record = SetupRecord::FromBytes(file.Read(1));
+      if (file.is_open()) {
+        as_read = file.Read(1);
+        record = SetupRecord::FromBytes(as_read);
+      }
     }
     if (!record.HasValidSignature()) {
       file.Close();
@@ -101,8 +106,13 @@ void LoadSettings(Program& program) {
     settings.ForegroundColor = record.ForegroundColor();
     settings.BackgroundColor = record.BackgroundColor();
     settings.HighlightColor = record.HighlightColor();
-    file.Write(1, record.ToBytes());
+    // Only the path goes back, into the record as the file holds it now:
+    // another instance may have saved its defaults since this one read it.
     file.Close();
+    const std::string ours = record.ToBytes();
+    program.files.EditRecords(name, SetupRecord::kLength, [&](const std::string& current) {
+      return std::vector<RecordWrite>{{1, MergeChangedFields(as_read, ours, current)}};
+    });
     return;
   }
 }

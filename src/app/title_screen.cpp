@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/primitives.h"
 
@@ -57,6 +59,38 @@ std::string Centred(std::string_view text, std::size_t width) {
 
 }  // namespace
 
+#ifndef GAVROL_CONTACT_NAME
+#define GAVROL_CONTACT_NAME "The Gavrol project"
+#endif
+#ifndef GAVROL_CONTACT_EMAIL
+#define GAVROL_CONTACT_EMAIL "dev@gavrol.invalid"
+#endif
+
+std::string_view ContactName() { return GAVROL_CONTACT_NAME; }
+std::string_view ContactEmail() { return GAVROL_CONTACT_EMAIL; }
+
+std::vector<ScreenText> ContactRows(std::string_view name, std::string_view email) {
+  // The frame's inside ends at column 79. The name stops short of the
+  // E-Mail heading at column 54; an address too wide for the right-hand
+  // column goes on a row of its own under the name.
+  constexpr std::size_t kNameRoom = 34;
+  constexpr std::size_t kRightRoom = 26;
+  constexpr std::size_t kWideRoom = 61;
+  std::vector<ScreenText> rows;
+  rows.push_back({10, 2, "Correspondence:  " + std::string(name.substr(0, kNameRoom))});
+  rows.push_back({11, 19, "by e-mail: there is no"});
+  rows.push_back({12, 19, "postal address"});
+  rows.push_back({10, 54, "E-Mail"});
+  if (email.size() <= kRightRoom) {
+    rows.push_back({11, 54, std::string(email)});
+  } else {
+    rows.push_back({11, 54, "the address below"});
+    rows.push_back({13, 19, std::string(email.substr(0, kWideRoom))});
+  }
+  rows.push_back({16, 2, "Phone:  none; please write to the E-Mail address"});
+  return rows;
+}
+
 void TitleScreen(Program& program) {
   Console& console = program.console;
   const std::string bar = "\xB3";
@@ -84,18 +118,12 @@ void DistributionInfo(Program& program) {
   DrawBox(program, 1, 1, 21, 78);
   WriteAt(program, 2, 2, "Please let us know of any comments or suggestions you have regarding");
   WriteAt(program, 3, 2, "this program, and report any errors you notice in the program.");
-  // The project has no postal address, mail box or telephone of its own:
-  // every contact goes through its issue tracker.
-  WriteAt(program, 10, 2, "Correspondence:  The Gavrol project");
-  WriteAt(program, 11, 19, "Issue tracker of the project's");
-  WriteAt(program, 12, 19, "source repository (its address");
-  WriteAt(program, 13, 19, "is in the README installed");
-  WriteAt(program, 14, 19, "with the program)");
-  WriteAt(program, 10, 54, "E-Mail");
-  WriteAt(program, 11, 54, "none: please open an");
-  WriteAt(program, 12, 54, "issue on the tracker");
+  // The contact lines lead to the mail address this build was configured
+  // with, so that the closing lines' "Please use E-Mail" can be followed.
+  for (const ScreenText& text : ContactRows(ContactName(), ContactEmail())) {
+    WriteAt(program, text.row, text.col, text.text);
+  }
   WriteAt(program, 15, 2, std::string(68, ' '));
-  WriteAt(program, 16, 2, "Phone:  none; please use the issue tracker");
   WriteAt(program, 17, 2, std::string(68, ' '));
   WriteAt(program, 18, 5, "Please use E-Mail if possible as it will get the quickest reply.");
   WriteAt(program, 19, 5, "I can provide limited software support as time permits via E-mail");

@@ -9,6 +9,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
+#include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/weekly_scoring.h"
 
@@ -194,6 +195,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
       ->excludes(prose);
 
+  OutcomesRequest outcomes_request;
+  CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -202,6 +206,7 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
   }
   if (!compressed.empty()) table_request.compressed_pitch = Code(compressed);
   if (!prose_file.empty()) table_request.prose_file = prose_file;
+  if (outcomes->parsed()) return RunOutcomes(outcomes_request, out, err);
 
   try {
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);

@@ -103,6 +103,7 @@ std::string Lower(std::string text) {
 // Where each of the scorer's columns stands in the file, from the header
 // row; a problem when a column is missing, unknown or named twice.
 std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
+                                      std::vector<std::string>* other_columns,
                                       std::vector<int>& index) {
   if (!header.problem.empty()) return "the header " + header.problem;
   index.assign(columns.size(), -1);
@@ -111,6 +112,10 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
     auto known = std::find_if(columns.begin(), columns.end(),
                               [&](const ColumnSpec& c) { return c.name == name; });
     if (known == columns.end()) {
+      if (other_columns != nullptr) {
+        other_columns->push_back(header.fields[f]);
+        continue;
+      }
       return "the header names the column \"" + header.fields[f] +
              "\", which is none of: " + ColumnList(columns);
     }
@@ -148,10 +153,21 @@ class Stream {
       result_.stopped = result_.beyond_keep_going = true;
       return result_;
     }
-    if (auto problem = MapColumns(row, scorer_.Columns(), index_)) {
+    std::vector<std::string> other_columns;
+    if (auto problem = MapColumns(row, scorer_.Columns(),
+                                  options_.other_columns ? &other_columns : nullptr, index_)) {
       Say(At(row.line) + *problem);
       result_.stopped = result_.beyond_keep_going = true;
       return result_;
+    }
+    if (!other_columns.empty()) {
+      // Passed over, but never silently: a misspelt column shows here.
+      std::string names;
+      for (const std::string& name : other_columns) {
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+      }
+      Say(At(row.line) + "the column" + (other_columns.size() > 1 ? "s " : " ") + names +
+          (other_columns.size() > 1 ? " are" : " is") + " not read");
     }
     width_ = row.fields.size();
     while (!result_.stopped && input_.Next(row)) Take(row);

@@ -91,6 +91,10 @@ class ClientScorer {
 
 struct StreamOptions {
   bool keep_going = false;
+  // Columns the scorer does not name are passed over, and named in a
+  // message, instead of refusing the file: studies carry columns of their own
+  // (notes, coders' initials).
+  bool other_columns = false;
 };
 
 struct StreamResult {

@@ -122,6 +122,31 @@ FieldResult<std::string> ReadClockTime(std::string_view text) {
   const auto refused = [&] {
     return Problem(Quoted(text) + " is not a clock time (9:30p, 9:30 pm or 21:30; minutes 00-59)");
   };
+  // Forms that exports and habit write: an hour alone before am/pm ("9pm",
+  // "9 pm") is on the hour, and whole-minute seconds ("21:00:00") add
+  // nothing. Other seconds are refused: the drink entry keeps minutes, and
+  // a time is never changed silently.
+  std::string spelled;
+  if (text.find(':') == std::string_view::npos) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 3 && text[digits] >= '0' && text[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits > 2 || digits == text.size()) return refused();
+    spelled = std::string(text.substr(0, digits)) + ":00" + std::string(text.substr(digits));
+  } else if (const std::size_t first = text.find(':'), second = text.find(':', first + 1);
+             second != std::string_view::npos) {
+    if (second != first + 3 || text.substr(second + 1, 2) != "00" ||
+        text.find(':', second + 1) != std::string_view::npos) {
+      return refused();
+    }
+    spelled = std::string(text.substr(0, second)) + std::string(text.substr(second + 3));
+  }
+  if (!spelled.empty()) {
+    auto result = ReadClockTime(spelled);
+    if (std::holds_alternative<FieldProblem>(result)) return refused();
+    return result;
+  }
   const std::size_t colon = text.find(':');
   if (colon != 1 && colon != 2) return refused();
   const std::string_view hour_text = text.substr(0, colon);

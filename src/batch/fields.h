@@ -38,7 +38,8 @@ FieldResult<int> ReadWeekday(std::string_view text);
 FieldResult<char> ReadGender(std::string_view text);
 
 // A clock time as the drink entry takes it ("9:30p", "09:30P", "9:30 pm")
-// or in 24-hour form ("21:30"), minutes 00-59: the six-character text the
+// or in 24-hour form ("21:30"), minutes 00-59, also with whole-minute seconds
+// ("21:30:00") or as an hour with am/pm ("9pm"): the six-character text the
 // drink entry stores for it ("09:30P").
 FieldResult<std::string> ReadClockTime(std::string_view text);
 

@@ -126,7 +126,16 @@ void Form90Scorer::TakeDay(const ClientRow& row) {
                   std::to_string(row_line_[slot]) + ")"};
   }
   const std::string_view sdus_text = row.Field(kSdus);
-  if (sdus_text.empty()) throw Refusal{"sdus: is empty"};
+  // The summary sheet and the record hold a number for every day: a day
+  // not recalled cannot be shown there, so it is refused rather than read
+  // as 0. The outcomes command counts such days as missing.
+  constexpr const char* kMissingDay =
+      ": a missing day, which the Form 90 summary and record cannot show (gavrol-batch "
+      "outcomes scores days as missing)";
+  if (sdus_text.empty()) throw Refusal{std::string("sdus: is empty") + kMissingDay};
+  if (sdus_text == "NA" || sdus_text == "na") {
+    throw Refusal{"sdus: " + std::string(sdus_text) + kMissingDay};
+  }
   data_.daily_secs[slot] = NotNegative(Take(ReadNumber(sdus_text), "sdus"), "sdus");
   has_row_[slot] = true;
   row_line_[slot] = row.line();

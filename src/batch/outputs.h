@@ -1,15 +1,19 @@
 // Where a batch run writes. A run that stops at bad input leaves no half
 // table behind and adds nothing to a records file: the table goes to a new
 // file that takes the place of the old one only when the run ends well, and
-// a records file is cut back to its old length.
+// what the run appended to a records file is taken back.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -43,7 +47,14 @@ class TableOutput {
   std::ostream* stream_ = nullptr;
 };
 
-// A text file that records are appended to.
+// A text file that Form 90 records are appended to, which the screens and
+// other runs may append to at the same time. Records are gathered and
+// appended a block at a time under the file's lock (the lock every program
+// of the system takes to append, see TextFile::WriteWhole), so that no
+// record of another program lands inside one of these and a screen waits at
+// most for one block. Before each block a record that an earlier append
+// left cut (a kill part-way) is taken away. A device or a FIFO is written
+// as it is and never cut back.
 class AppendOutput {
  public:
   explicit AppendOutput(const std::filesystem::path& path);
@@ -51,15 +62,29 @@ class AppendOutput {
   AppendOutput(const AppendOutput&) = delete;
   AppendOutput& operator=(const AppendOutput&) = delete;
 
+  // Whole records, one or more.
   void Write(std::string_view bytes);
   void Commit();
-  // Cuts the file back to the length it had when opened.
+  // Takes back every byte this run appended, and only those: records other
+  // programs appended after them stay, moved up, and a block whose bytes
+  // someone else changed meanwhile is left as it is.
   void Rollback();
 
  private:
+  // Appends what is gathered, under the lock.
+  void Flush();
+  struct Block {
+    off_t at;
+    std::size_t size;
+    std::uint64_t digest;
+  };
+
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
-  long original_size_ = 0;
+  int fd_ = -1;
+  bool regular_ = true;
+  bool readable_ = true;
+  std::string pending_;
+  std::vector<Block> blocks_;
 };
 
 // Replaces the file `path` by `bytes`, as the program's disk-file

@@ -3,9 +3,11 @@
 // absorption-elimination BAC estimate. Pure functions, no screen.
 //
 // Stored values are singles; each formula keeps its intermediates in extended
-// precision and rounds to single only where a value is stored, so results
-// match the original program bit for bit. BAC values are thousandths of a per
-// cent (80 means 0.080 %), as 16-bit integers once rounded.
+// precision and rounds to single only where a value is stored: the printed
+// tables, sheets and records are compared byte for byte with those of
+// Gavrol's earlier release, and one rounding in another place changes a
+// digit. BAC values are thousandths of a per cent (80 means 0.080 %), as
+// 16-bit integers once rounded.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,42 @@ InfoEntries ReadInfoFile(Program& program) {
   return entries;
 }
 
+// The entries of info.bac's bytes, read as ReadInfoFile reads the file:
+// lines end at LF (a CR before it dropped), a Ctrl-Z ends the text.
+InfoEntries InfoEntriesFromBytes(std::string_view bytes) {
+  InfoEntries entries;
+  if (std::size_t stop = bytes.find('\x1a'); stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+  std::vector<std::string> items;
+  while (items.size() < entries.size() && !bytes.empty()) {
+    const std::size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    AppendInfoItems(line, items);
+  }
+  for (std::size_t i = 0; i < entries.size() && i < items.size(); ++i) entries[i] = items[i];
+  return entries;
+}
+
+// Saves the entries. Another instance may have saved the file since this
+// one read it (`original`): under the file's lock the file is re-read and
+// only the entries changed here take their new text, so that neither run's
+// change is lost. Afterwards both `entries` and `original` are what was
+// saved, the other instance's entries included.
+void SaveEntries(Program& program, InfoEntries& entries, InfoEntries& original) {
+  InfoEntries merged;
+  const bool saved = program.files.Rewrite(InfoPath(program), [&](const std::string& current) {
+    merged = InfoEntriesFromBytes(current);
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      if (entries[i] != original[i]) merged[i] = entries[i];
+    }
+    return InfoFileBytes(merged);
+  });
+  if (!saved) return;
+  entries = merged;
+  original = merged;
+}
+
 void ShowTables(Program& program, const InfoEntries& entries) {
   DrawBox(program, 1, 1, 21, 78);
   WriteAt(program, 2, 30, "Information Tables");
@@ -63,14 +99,14 @@ void RefuseEntry(Program& program) {
 
 // The entry number typed at the prompt; none when the user typed E, after
 // the entries have been saved.
-std::optional<int> AskEntryNumber(Program& program, const InfoEntries& entries) {
+std::optional<int> AskEntryNumber(Program& program, InfoEntries& entries, InfoEntries& original) {
   WriteAt(program, 23, 5, "Edit which entry (1 - 36; enter E to exit)? ");
   for (;;) {
     const std::string typed = FieldInput(program, 23, 50, 3);
     if (typed == "E" || typed == "e") {
       // A new file replaces the old one whole: a failure on the way leaves
       // the old file, never a cut one.
-      program.files.ReplaceWhole(InfoPath(program), InfoFileBytes(entries));
+      SaveEntries(program, entries, original);
       return std::nullopt;
     }
     const float value = Val(typed);
@@ -80,9 +116,9 @@ std::optional<int> AskEntryNumber(Program& program, const InfoEntries& entries) 
   }
 }
 
-void EditTables(Program& program, InfoEntries& entries) {
+void EditTables(Program& program, InfoEntries& entries, InfoEntries& original) {
   for (;;) {
-    const std::optional<int> n = AskEntryNumber(program, entries);
+    const std::optional<int> n = AskEntryNumber(program, entries, original);
     if (!n) return;
     const bool left = *n <= kColumnEntries;
     const std::string typed = FieldInput(program, left ? 3 + *n : 3 + *n - kColumnEntries,
@@ -103,6 +139,7 @@ void EditTables(Program& program, InfoEntries& entries) {
 void InformationTables(Program& program) {
   SetTextStyle(program, 1);
   InfoEntries entries = ReadInfoFile(program);
+  InfoEntries original = entries;
   // No clear on entry: the frame covers rows 1-22 whole, and rows 23-25 keep
   // what the caller left there.
   for (;;) {
@@ -112,7 +149,7 @@ void InformationTables(Program& program) {
       program.console.Clear();
       return;
     }
-    EditTables(program, entries);
+    EditTables(program, entries, original);
     program.console.Clear();
   }
 }

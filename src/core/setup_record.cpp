@@ -48,4 +48,26 @@ float WholeNumberField(std::string_view field) {
   return static_cast<float>(IntFloor(Val(field)));
 }
 
+std::string MergeChangedFields(std::string_view original, std::string_view ours,
+                               std::string_view current) {
+  // The fields as offsets and widths (see the accessors above).
+  struct Field {
+    std::size_t offset, width;
+  };
+  static constexpr Field kFields[] = {{0, 20},  {20, 1}, {21, 5}, {26, 3},  {29, 1},
+                                      {30, 10}, {40, 2}, {42, 1}, {43, 1},  {44, 2},
+                                      {46, 2},  {48, 2}, {50, 1}};
+  const std::string before = SetupRecord::FromBytes(original).ToBytes();
+  const std::string mine = SetupRecord::FromBytes(ours).ToBytes();
+  const SetupRecord now_record = SetupRecord::FromBytes(current);
+  if (!now_record.HasValidSignature()) return mine;
+  std::string merged = now_record.ToBytes();
+  for (const Field& f : kFields) {
+    if (before.compare(f.offset, f.width, mine, f.offset, f.width) != 0) {
+      merged.replace(f.offset, f.width, mine, f.offset, f.width);
+    }
+  }
+  return merged;
+}
+
 }  // namespace gavrol

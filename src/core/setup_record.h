@@ -72,4 +72,11 @@ std::string PathSetting(std::string_view field);
 // blanks skipped, 0 when there are no digits).
 float WholeNumberField(std::string_view field);
 
+// The record to write back when this run read `original`, made it `ours`,
+// and the file now holds `current` (another program saved meanwhile): each
+// field this run changed takes its new value, every other field keeps what
+// the file holds now. A file without a valid record now gets `ours` whole.
+std::string MergeChangedFields(std::string_view original, std::string_view ours,
+                               std::string_view current);
+
 }  // namespace gavrol

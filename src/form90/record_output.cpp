@@ -43,7 +43,7 @@ void WriteForm90Record(Program& program, const Form90Data& data) {
   // clients, and a kill or a full disk must never leave half of one.
   std::string record;
   for (const std::string& line : Form90RecordLines(data)) record += line + "\r\n";
-  file.WriteWhole(record);
+  file.WriteWhole(record, TornRecordTail);
   file.Close();
   program.console.Clear();
 }

@@ -1,5 +1,7 @@
 #include "library/beverage_file.h"
 
+#include <vector>
+
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -127,19 +129,72 @@ std::string LibraryBytes(const LibraryRecords& records) {
   return bytes;
 }
 
+LibraryRecords LibraryFromBytes(std::string_view bytes) {
+  LibraryRecords records;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const std::size_t at = n * kBeverageRecordLength;
+    std::string& record = records[n];
+    record = at < bytes.size() ? std::string(bytes.substr(at, kBeverageRecordLength)) : std::string();
+    record.resize(kBeverageRecordLength, '\0');
+  }
+  return records;
+}
+
+bool AddToLibrary(FileSystem& files, const std::string& path, const BeverageRecord& record) {
+  bool full = false;
+  files.EditRecords(path, kBeverageRecordLength, [&](const std::string& current) {
+    std::vector<RecordWrite> writes;
+    const std::optional<int> slot = FirstFreeRecord(LibraryFromBytes(current));
+    full = !slot;
+    if (slot) writes.push_back({*slot, EncodeBeverage(record)});
+    return writes;
+  });
+  return !full;
+}
+
+void ReplaceInLibrary(FileSystem& files, const std::string& path, int number,
+                      const std::string& as_read, const BeverageRecord& record) {
+  // The pad byte at the end of a record says nothing about it.
+  const std::size_t compared = kBeverageRecordLength - 1;
+  const bool deleting = IsFree(record);
+  files.EditRecords(path, kBeverageRecordLength, [&](const std::string& current) {
+    const LibraryRecords records = LibraryFromBytes(current);
+    auto same = [&](int n) {
+      return records[static_cast<std::size_t>(n - 1)].compare(0, compared, as_read, 0, compared) == 0;
+    };
+    std::optional<int> target;
+    if (number >= 1 && number <= kLibrarySlots && same(number)) target = number;
+    for (int n = 1; !target && n <= kLibrarySlots; ++n) {
+      if (same(n)) target = n;
+    }
+    if (!target && !deleting) target = FirstFreeRecord(records);
+    std::vector<RecordWrite> writes;
+    if (target) writes.push_back({*target, EncodeBeverage(record)});
+    return writes;
+  });
+}
+
 int SortLibraryFile(FileSystem& files, const std::string& path, RecordFile& file,
                     const SortPassReport& after_pass) {
   file.Close();
+  int passes = 0;
+  try {
+    // The sorted library replaces the old one whole, never record by
+    // record, so a failure or a kill on the way leaves the old library
+    // intact. It sorts what the file holds under the lock, edits another
+    // instance made meanwhile included.
+    files.Rewrite(path, [&](const std::string& current) {
+      LibraryRecords records = LibraryFromBytes(current);
+      passes = SortLibraryRecords(records, after_pass);
+      return LibraryBytes(records);
+    });
+  } catch (...) {
+    // Leaving the sort (F1 after a pass) leaves the handle usable.
+    file = OpenLibrary(files, path);
+    throw;
+  }
+  // The handle follows the new file, for the caller's next read or write.
   file = OpenLibrary(files, path);
-  // Records that could not be read would come back as zeros: writing those
-  // out would wipe the library.
-  if (!file.is_open()) return 0;
-  LibraryRecords records = LoadLibrary(file);
-  const int passes = SortLibraryRecords(records, after_pass);
-  // The sorted library replaces the old one whole, never record by record,
-  // so a failure or a kill on the way leaves the old library intact. The
-  // handle then follows the new file, for the caller's next read or write.
-  if (files.ReplaceWhole(path, LibraryBytes(records))) file = OpenLibrary(files, path);
   return passes;
 }
 

@@ -78,11 +78,34 @@ LibraryRecords LoadLibrary(RecordFile& file);
 // The 4,500 bytes of a whole library file.
 std::string LibraryBytes(const LibraryRecords& records);
 
-// The file side of the library sort: closes and reopens `file` on `path`,
-// reads the 100 records and sorts them, then puts the sorted library in
-// place of the old file in one step (FileSystem::ReplaceWhole), and leaves
-// `file` open on it for the caller. When the replacement fails and is
-// skipped, the old file stays as it was and `file` stays open on it.
+// The records of a library file's bytes; bytes missing at the end read as
+// zeros, as the file's records do.
+LibraryRecords LibraryFromBytes(std::string_view bytes);
+
+// ---- Edits. Several instances may edit one library at once: each edit is
+// made under the file's lock on the records the file holds at that moment,
+// never on what this instance read earlier, so that no instance's beverage
+// is lost.
+
+// Adds `record` in the first free slot of the library as it is now, in
+// place. False when the library is full (nothing is written).
+bool AddToLibrary(FileSystem& files, const std::string& path, const BeverageRecord& record);
+
+// Puts `record` in place of the beverage this instance read from record
+// `number` as the bytes `as_read`. The library may have been sorted or
+// edited by another instance since: the record is then found where it now
+// is (the same bytes, record `number` first); when it is gone (another
+// instance changed or deleted it), `record` goes to a free slot, so that
+// what the user typed is kept; nothing is written when none is free. A
+// freed record (FreeBeverage) deletes: a beverage that is gone stays gone.
+void ReplaceInLibrary(FileSystem& files, const std::string& path, int number,
+                      const std::string& as_read, const BeverageRecord& record);
+
+// The file side of the library sort: closes `file`, then, under the file's
+// lock, reads the 100 records the file holds, sorts them and puts the sorted
+// library in place of the old file in one step (FileSystem::Rewrite), and
+// leaves `file` open on it for the caller. When the replacement fails and is
+// skipped, the old file stays as it was and `file` is open on it.
 // Returns the number of passes.
 int SortLibraryFile(FileSystem& files, const std::string& path, RecordFile& file,
                     const SortPassReport& after_pass = {});

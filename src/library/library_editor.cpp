@@ -41,6 +41,7 @@ const ChooseTexts kDeleteTexts = {
 struct ChosenBeverage {
   int number = 0;
   BeverageRecord record;
+  std::string as_read;  // the record's bytes when chosen
 };
 
 // The first record whose name begins with the typed text, in any case.
@@ -86,7 +87,8 @@ std::optional<ChosenBeverage> ChooseBeverage(Program& program, RecordFile& file,
   if (key == 'S') number = ChooseByNumber(program, texts);
   if (!number) return std::nullopt;
 
-  ChosenBeverage chosen{*number, ReadBeverage(file, *number)};
+  const std::string as_read = file.Read(*number);
+  ChosenBeverage chosen{*number, DecodeBeverage(as_read), as_read};
   program.console.Clear();
   WriteAt(program, 5, 10, BeverageLine(chosen.number, chosen.record));
   return chosen;
@@ -127,14 +129,14 @@ void AddBeverage(Program& program, RecordFile& file) {
   float content = 0;
   program.Run([&] { content = Val(typed); });
 
-  const std::optional<int> free_record = FirstFreeRecord(LoadLibrary(file));
-  if (!free_record) {
+  // Added to the library as the file holds it now: another instance may
+  // have added to it since this one opened it.
+  if (!AddToLibrary(program.files, program.SystemFile(kLibraryFileName), {name, content})) {
     WriteAt(program, 10, 5, "Beverage library is full, cannot add a beverage.");
     WriteAt(program, 11, 5, "Press any Key to continue.");
     WaitKey(program);
     return;
   }
-  WriteBeverage(file, *free_record, {name, content});
   SortLibrary(program, file);
 }
 
@@ -149,7 +151,8 @@ void ChangeBeverage(Program& program, RecordFile& file) {
     WriteAt(program, 8, 10, "Change alcohol content to:");
     const std::string content = FieldInput(program, 8, 38, 5);
     if (!content.empty()) program.Run([&] { record.AlcoholContent = Val(content); });
-    WriteBeverage(file, chosen->number, record);
+    ReplaceInLibrary(program.files, program.SystemFile(kLibraryFileName), chosen->number,
+                     chosen->as_read, record);
     SortLibrary(program, file);
   }
 }
@@ -164,7 +167,8 @@ void DeleteBeverage(Program& program, RecordFile& file) {
       answer = UpperAscii(FieldInput(program, 7, 39, 1));
     } while (answer != "Y" && answer != "N");
     if (answer == "Y") {
-      WriteBeverage(file, chosen->number, FreeBeverage());
+      ReplaceInLibrary(program.files, program.SystemFile(kLibraryFileName), chosen->number,
+                       chosen->as_read, FreeBeverage());
       SortLibrary(program, file);
     }
   }

@@ -30,15 +30,21 @@
 // lines go to a new copy beside it, which Close() syncs and renames over the
 // old file. A file abandoned before Close() (F1, the end of the program, a
 // kill) leaves the old file as it was. Names that are not plain files (a
-// device, a FIFO, a symbolic link) are written in place, as given.
+// device, a FIFO, a symbolic link) are written in place, as given. Where the
+// directory refuses the new copy, the lines are kept and written over the
+// file in place on Close (WriteInPlace).
 //
 // Opening never waits: a FIFO without a writer opens and reads as empty, one
 // without a reader cannot be opened for writing (71, disk not ready).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/runtime_error.h"
 
@@ -116,7 +122,13 @@ class TextFile : public TextSink {
   // is taken back before the error is raised, so Continue writes the whole
   // text again and Abort leaves no part of it. For records appended to a
   // file that gathers them.
-  void WriteWhole(std::string_view text);
+  // The write is made under the file's lock (see LockedFile), and `torn`,
+  // when given, recognises at the file's end a record an earlier append left
+  // cut by a kill: it returns how many bytes at the end are that record
+  // (given the end of the file, and whether that is all of it), and they are
+  // removed before `text` follows.
+  using TornTail = std::function<std::size_t(std::string_view end, bool whole_file)>;
+  void WriteWhole(std::string_view text, const TornTail& torn = {});
   // True when an input file has no more to read. A Ctrl-Z (code 26) ends a
   // text file as it did on DOS.
   bool AtEnd();
@@ -139,16 +151,79 @@ class TextFile : public TextSink {
   // removed when the file is abandoned. Empty when writing in place.
   void DiscardCopy();
   bool PlaceCopy();
+  // Where no copy can be made beside the file (its directory refuses new
+  // files): the lines are kept in written_ and written over the file in
+  // place (WriteInPlace) on Close.
+  bool PlaceDeferred();
 
   std::string buffer_;  // input read but not yet returned
   std::size_t pos_ = 0;
   bool eof_ = false;
   std::string copy_name_;
+  bool deferred_ = false;
   std::string written_;  // what went to the copy, for writing it again
+};
+
+// The file a name stands for: symbolic links are followed to the file they
+// point at (a link that points nowhere gives the name it points at).
+std::string FollowLinks(const std::string& name);
+
+// The advisory lock (flock) every program of the system takes on a file for
+// the moment it re-reads, merges and rewrites it, or appends to it. It is
+// held only while files are read and written, never while the program waits
+// for a key, so that one instance never holds up another's screens. The lock
+// is on the file the name stands for when it is taken: a replaced file's
+// waiters find the new one. Where the file does not exist yet, its directory
+// is locked instead.
+class LockedFile {
+ public:
+  LockedFile() = default;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  ~LockedFile();
+
+  // Opens `name` (for writing where it allows) and waits for its lock;
+  // raises the error screen's number when it cannot be opened. A device or a
+  // FIFO is opened without a lock.
+  void Take(const std::string& name);
+  void Release();
+
+  bool exists() const { return exists_; }
+  bool writable() const { return writable_; }
+  bool regular() const { return regular_; }
+  // The descriptor: the file's, or its directory's when it does not exist.
+  int fd() const { return fd_; }
+  const struct stat& stat() const { return st_; }
+  // Everything the file holds now; empty when it does not exist.
+  std::string ReadAll() const;
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  bool exists_ = false;
+  bool writable_ = false;
+  bool regular_ = false;
+  struct stat st_ {};
+};
+
+// Writes `bytes` over the whole of the open file `fd`, which holds
+// `old_bytes`, where no new copy can be made beside it: the space is taken
+// before anything is written, and a write that fails all the same puts the
+// old bytes back before the error is raised.
+void WriteInPlace(int fd, const std::string& old_bytes, std::string_view bytes,
+                  const std::string& name);
+
+// One record to write in place: its number (from 1) and its bytes.
+struct RecordWrite {
+  int number;
+  std::string bytes;
 };
 
 class FileSystem {
  public:
+  // A rewrite: the new bytes of a file from what it holds now.
+  using Change = std::function<std::string(const std::string& current)>;
+
   explicit FileSystem(ErrorHandler& handler) : handler_(&handler) {}
   ErrorHandler& handler() { return *handler_; }
 
@@ -167,12 +242,33 @@ class FileSystem {
   // Replaces the whole file `name` by `bytes` so that, whatever happens on the
   // way (a full disk, a kill, a power loss), the file on disk is either the
   // old one or the new one, whole: the bytes go to a new file beside it
-  // (`name` followed by ".new"), which is synced and then renamed over
-  // `name`. A file that refuses writing raises 70, as writing it in place
+  // (`name` followed by ".<pid>.new"), which is synced and then renamed
+  // over `name`. A file that refuses writing raises 70, as writing it in place
   // would. Returns true when the new file is in place; when the error handler
   // skips a failing step, the old file stays as it was and the new copy is
-  // removed.
+  // removed. It is Rewrite with a change that takes no account of what the
+  // file holds (see there for links, mounts and the lock).
   bool ReplaceWhole(const std::string& name, std::string_view bytes);
+  // The one way a system file is rewritten when other programs may share it:
+  // under the file's lock, re-reads what the file holds now (what another
+  // program may have written meanwhile), gives it to `change`, and puts what
+  // that returns in place as ReplaceWhole does. The copy's name is this
+  // process's own, it is never readable by anyone who could not read the
+  // old file, and it takes the old file's group (and owner, for root). A
+  // symbolic link is followed and the file it points at replaced; a file
+  // with further hard links, or one that cannot be renamed over (a mount
+  // point) or that has no copy beside it (its directory refuses new files),
+  // is written in place (WriteInPlace). A failure releases the lock before
+  // the error screen shows it; Continue runs the whole rewrite again on what
+  // the file then holds.
+  bool Rewrite(const std::string& name, const Change& change);
+  // An edit of records in place: under the lock on `name` (created empty
+  // when missing), hands what it holds now to `edit` and writes the records
+  // it returns, each padded with zeros or cut to `length`. A failure
+  // releases the lock before the error screen; Continue runs the whole edit
+  // again. Returns true when the edit ran to its end.
+  using RecordEdit = std::function<std::vector<RecordWrite>(const std::string& current)>;
+  bool EditRecords(const std::string& name, int length, const RecordEdit& edit);
   // True when `name` is there and is not a directory.
   bool Exists(const std::string& name) const;
 

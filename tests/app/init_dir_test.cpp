@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "core/setup_record.h"
@@ -59,6 +61,31 @@ TEST_F(InitDirTest, TheCopiesAreWritableWhenTheInstalledFilesAreNot) {
   ASSERT_EQ(InitSystemDirectory(home(), share(), "gavrol").status, 0);
   EXPECT_NE(fs::status(home() / "SETUP.DAT").permissions() & fs::perms::owner_write,
             fs::perms::none);
+}
+
+// The copies and the directory follow the umask, whatever the installed
+// files' modes: a group directory made under umask 002 is the group's to use.
+TEST_F(InitDirTest, TheCopiesFollowTheUmask) {
+  for (const auto& entry : fs::directory_iterator(share())) {
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read |
+                                      fs::perms::others_read);
+  }
+  struct Case {
+    mode_t umask, file, dir;
+  };
+  const Case cases[] = {{002, 0664, 0775}, {022, 0644, 0755}, {077, 0600, 0700}, {007, 0660, 0770}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const fs::path dir = home() / ("umask" + std::to_string(c.umask));
+    const mode_t before = ::umask(c.umask);
+    const InitOutcome outcome = InitSystemDirectory(dir, share(), "gavrol");
+    ::umask(before);
+    ASSERT_EQ(outcome.status, 0) << outcome.message;
+    EXPECT_EQ(static_cast<mode_t>(fs::status(dir).permissions()), c.dir);
+    for (const char* name : {"SETUP.DAT", "ALCONT.DAT", "info.bac", "prose.txt"}) {
+      EXPECT_EQ(static_cast<mode_t>(fs::status(dir / name).permissions()), c.file) << name;
+    }
+  }
 }
 
 TEST_F(InitDirTest, AnExistingSystemFileRefusesTheWholeCopy) {

@@ -93,6 +93,9 @@ TEST(FieldsTest, ClockTimesBecomeTheDrinkEntrysText) {
       {"9:30p", "09:30P"},  {"09:30P", "09:30P"}, {"9:30 pm", "09:30P"}, {"9:30PM", "09:30P"},
       {"12:00a", "12:00A"}, {"12:30p", "12:30P"}, {"21:30", "09:30P"},   {"00:30", "12:30A"},
       {"0:05", "12:05A"},   {"12:00", "12:00P"},  {"11:59p", "11:59P"},  {"8:01 am", "08:01A"},
+      // As exports and habit write them.
+      {"21:00:00", "09:00P"}, {"9:30:00 pm", "09:30P"}, {"00:15:00", "12:15A"}, {"9pm", "09:00P"},
+      {"9 PM", "09:00P"},     {"12am", "12:00A"},       {"11p", "11:00P"},
   };
   for (const Case& c : accepted) {
     SCOPED_TRACE(c.text);
@@ -102,7 +105,10 @@ TEST(FieldsTest, ClockTimesBecomeTheDrinkEntrysText) {
   // The drink entry takes some of these (10:99p as 23.65 hours); a study's
   // times must be clock times.
   for (const char* text : {"10:99p", "13:00a", "00:30p", "24:00", "9.30p", "930p", "9:3p", "9:30x",
-                           "9:30 p m", "ab:cdp", "", "9:30pp"}) {
+                           "9:30 p m", "ab:cdp", "", "9:30pp",
+                           // Seconds the drink entry cannot keep, and hours without am/pm.
+                           "21:00:30", "21:00:0", "21:00:", "9:30:00:00", "21", "13pm", "123pm",
+                           "9p:00"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(Refused(ReadClockTime(text)));
   }

@@ -157,7 +157,9 @@ TEST(Form90BatchTest, BadInputNamesTheFileTheLineAndTheReason) {
       {"A,01-01-1991,01-11-1991,01-01-1991,1,-5\n", "peak_bac: a negative value"},
       {"A,02-30-1991,03-11-1991,02-28-1991,1,\n",
        "begin_date: 02-30-1991 is no date of the calendar"},
-      {"A,01-01-1991,01-11-1991,01-01-1991,,\n", ":2: client A: sdus: is empty"},
+      {"A,01-01-1991,01-11-1991,01-01-1991,,\n", ":2: client A: sdus: is empty: a missing day"},
+      {"A,01-01-1991,01-11-1991,01-01-1991,NA,\n",
+       ":2: client A: sdus: NA: a missing day, which the Form 90 summary and record cannot show"},
       {"A,,01-11-1991,01-01-1991,1,\n", "begin_date: is empty on the client's first row"},
       {"A,01-01-1991,01-11-1991,01-01-1991,1,\nA,01-02-1991,01-11-1991,01-02-1991,1,\n",
        ":3: client A: begin_date: 01-02-1991 differs from the client's 01-01-1991 on its first "

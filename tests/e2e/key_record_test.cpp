@@ -26,7 +26,7 @@ using testing::Tmux;
 using ::testing::HasSubstr;
 
 TEST(KeyRecordTest, ASessionReplayedGivesTheSameFiles) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy session;
   TempDir keep;
   const std::string record = (keep.path() / "interview.keys").string();

@@ -22,7 +22,7 @@ using ::testing::Not;
 // The terminal's earlier text is gone before the shell's first line, and
 // the menu comes back when the shell ends.
 TEST(ShellEscapeTest, TheShellStartsOnAClearedScreen) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   Tmux tmux(system.path().string(), "printf 'EARLIER-TERMINAL-TEXT\\n'; env SHELL=/bin/sh PS1='$ ' " +
                                         std::string(GAVROL_BINARY));

@@ -27,7 +27,7 @@ using ::testing::Not;
 
 
 TEST(TerminalTest, StartUpMenuF1AndExit) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   Tmux tmux(system.path().string(), "env SHELL=/bin/sh " + std::string(GAVROL_BINARY));
   ASSERT_TRUE(tmux.WaitFor("Press any key to continue.")) << tmux.Screen();
@@ -59,7 +59,7 @@ TEST(TerminalTest, StartUpMenuF1AndExit) {
 }
 
 TEST(TerminalTest, SmallWindowAskedToGrowThenCarriesOn) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   Tmux tmux(system.path().string(), std::string(GAVROL_BINARY));
   ASSERT_TRUE(tmux.StartToMainMenu()) << tmux.Screen();
@@ -73,7 +73,7 @@ TEST(TerminalTest, SmallWindowAskedToGrowThenCarriesOn) {
 }
 
 TEST(TerminalTest, TerminateLeavesASaneTerminal) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   const std::string stty = (system.path() / "stty.txt").string();
   Tmux tmux(system.path().string(),
@@ -95,7 +95,7 @@ TEST(TerminalTest, TerminateLeavesASaneTerminal) {
 
 
 TEST(TerminalTest, AddFindAndDeleteABeverage) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   const std::string before = ReadFile(system.path() / "ALCONT.DAT");
   Tmux tmux(system.path().string(), std::string(GAVROL_BINARY));
@@ -139,7 +139,7 @@ TEST(TerminalTest, AddFindAndDeleteABeverage) {
 
 
 TEST(TerminalTest, BacTableToAFile) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   Tmux tmux(system.path().string(), std::string(GAVROL_BINARY));
   ASSERT_TRUE(tmux.StartToMainMenu()) << tmux.Screen();
@@ -163,7 +163,7 @@ TEST(TerminalTest, BacTableToAFile) {
 
 
 TEST(TerminalTest, ConfiguredUnitsReachTheCalculatorsAtOnce) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   const std::string setup = ReadFile(system.path() / "SETUP.DAT");
   Tmux tmux(system.path().string(), std::string(GAVROL_BINARY));

@@ -65,5 +65,47 @@ TEST(Form90RecordTest, DailyValues) {
   }
 }
 
+// A record an append left cut is recognised at the file's end, whatever byte
+// the cut fell on, and nothing else is taken for one.
+TEST(Form90RecordTest, TornRecordTailRecognisesOnlyACutRecord) {
+  const std::string record = Joined(Form90RecordLines(Summarised(testing::WindowPeriod())));
+  const std::string blank_id = Joined(Form90RecordLines(Form90Data{}));
+  const std::size_t line1 = record.find("\r\n") + 2;
+  const std::size_t line2 = record.find("\r\n", line1) + 2;
+  const std::string two = record + blank_id;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t torn;
+  };
+  const Case cases[] = {
+      {"whole records", two, 0},
+      {"empty", "", 0},
+      {"cut in the ID", two + record.substr(0, 5), 5},
+      {"cut right after the first line", two + record.substr(0, line1), line1},
+      {"cut between CR and LF", two + record.substr(0, line2 - 1), line2 - 1},
+      {"cut at a page boundary", two + record.substr(0, 1127), 1127},
+      {"all but the last LF", two + record.substr(0, record.size() - 1), record.size() - 1},
+      {"a blank ID, cut", record + blank_id.substr(0, 600), 600},
+      {"the file's first record, cut after its ID", record.substr(0, 30), 30},
+      {"the file's first record, a few bytes only", record.substr(0, 6), 0},
+      {"a user's line after the records", two + "checked by A.B.\r\n", 0},
+      {"a user's heading before a cut record", "Study 4\r\n" + record.substr(0, 300), 0},
+      {"number lines without a first line", two + record.substr(line1, 400), 0},
+      {"a line that only starts like a record", two + "AB          0101x991 ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TornRecordTail(c.file, true), c.torn);
+  }
+  // Seen through a window that does not reach the record's start: not taken.
+  const std::string end = (two + record.substr(0, 1000)).substr(two.size() + 200);
+  EXPECT_EQ(TornRecordTail(end, false), 0u);
+  // Every cut of the third record is found, and exactly it.
+  for (std::size_t cut = 1; cut < record.size(); ++cut) {
+    ASSERT_EQ(TornRecordTail(two + record.substr(0, cut), true), cut) << cut;
+  }
+}
+
 }  // namespace
 }  // namespace gavrol

@@ -19,7 +19,7 @@ using testing::SystemCopy;
 using testing::Tmux;
 
 TEST(Form90TerminalTest, ANewUserEntersAPeriodAndFilesItsSheetAndRecord) {
-  if (!testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   if (!std::filesystem::exists(GAVROL_BINARY) || !std::filesystem::exists(GAVROL_SYSTEM_DIR)) {
     GTEST_SKIP() << "build the program and its system directory first";
   }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "form90/form90_record.h"
 #include "library/beverage_file.h"
 #include "support/run_program.h"
 
@@ -168,7 +169,7 @@ TEST_P(KillTest, EveryFileIsOldOrNewWhole) {
   ASSERT_TRUE(op.records || states_.size() >= 2u);
   const auto window = std::chrono::duration_cast<std::chrono::microseconds>(duration_);
   std::mt19937 random(static_cast<std::uint32_t>(op.file.size() * 7919 + op.units.size()));
-  int killed = 0, corrupt = 0, leftovers = 0;
+  int killed = 0, corrupt = 0, leftovers = 0, cut = 0;
   std::set<std::string> seen;
   constexpr int kKills = 60;
   for (int attempt = 0; attempt < kKills; ++attempt) {
@@ -176,7 +177,17 @@ TEST_P(KillTest, EveryFileIsOldOrNewWhole) {
     const std::chrono::microseconds delay(
         std::uniform_int_distribution<long>(0, window.count())(random));
     if (RunAndKill(system.path(), system.Script(script_), delay)) ++killed;
-    const std::string after = ReadFile(system.path() / op.file);
+    std::string after = ReadFile(system.path() / op.file);
+    // One write() of a record is not atomic against a kill: it can stop at
+    // a page boundary. What it leaves is a cut record at the end, which the
+    // next append recognises and removes (checked below, after `again`).
+    if (op.file == "match.f90" && !Whole(after)) {
+      const std::size_t torn = TornRecordTail(after, true);
+      if (torn > 0 && Whole(after.substr(0, after.size() - torn))) {
+        ++cut;
+        after.resize(after.size() - torn);
+      }
+    }
     if (!Whole(after)) {
       ++corrupt;
       ADD_FAILURE() << op.file << " is neither old nor new after a kill at " << delay.count()
@@ -192,9 +203,10 @@ TEST_P(KillTest, EveryFileIsOldOrNewWhole) {
     EXPECT_TRUE(Whole(ReadFile(system.path() / op.file))) << "after a run over the kill's leftovers";
   }
   std::printf("kill %s: %d of %d runs killed at random points within %lld ms, %zu distinct whole "
-              "contents seen, %d corrupt, %d new copies left beside the file\n",
+              "contents seen, %d corrupt, %d new copies left beside the file, %d records cut "
+              "(removed by the next append)\n",
               op.what, killed, kKills, static_cast<long long>(window.count() / 1000), seen.size(),
-              corrupt, leftovers);
+              corrupt, leftovers, cut);
   EXPECT_EQ(corrupt, 0);
   EXPECT_GT(killed, kKills / 3);  // most kills land while the program runs
 }

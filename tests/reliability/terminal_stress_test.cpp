@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/run_program.h"
+#include "support/tmux.h"
 
 namespace gavrol {
 namespace {
@@ -34,8 +35,6 @@ std::string Capture(const std::string& command) {
   pclose(pipe);
   return out;
 }
-
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // The program in a tmux window of its own, started by a shell that records
 // its exit status and the terminal's modes afterwards.
@@ -118,7 +117,7 @@ const Place kPlaces[] = {
 };
 
 TEST(TerminalStress, EndSignalsAtEveryScreenRestoreTheTerminalAndCloseTheFiles) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   int tried = 0;
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     for (const Place& place : kPlaces) {
@@ -151,7 +150,7 @@ TEST(TerminalStress, EndSignalsAtEveryScreenRestoreTheTerminalAndCloseTheFiles) 
 }
 
 TEST(TerminalStress, TinyWindowsMidScreenAndBackLoseNothing) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   SystemCopy system;
   Terminal terminal(system, "env TERM=xterm-256color");
   ASSERT_TRUE(terminal.WaitFor("Press any key to continue."));
@@ -182,7 +181,7 @@ TEST(TerminalStress, TinyWindowsMidScreenAndBackLoseNothing) {
 }
 
 TEST(TerminalStress, TerminalTypesAndLocales) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  GAVROL_SKIP_WITHOUT_TMUX();
   int tried = 0;
   for (const char* term : {"xterm-256color", "screen", "tmux-256color", "linux", "vt100", "dumb"}) {
     for (const char* lang : {"C", "C.UTF-8"}) {

@@ -27,6 +27,26 @@ inline std::string Capture(const std::string& command) {
 
 inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// Under CI (CI=true) a missing tmux is a fault of the machine's set-up: the
+// real-terminal runs must fail there, or a green run would hide that they
+// never ran. Elsewhere they are skipped, with the reason.
+inline bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+}  // namespace gavrol::testing
+
+#define GAVROL_SKIP_WITHOUT_TMUX()                                                      \
+  do {                                                                                  \
+    if (!::gavrol::testing::HaveTmux()) {                                               \
+      if (::gavrol::testing::InCi()) FAIL() << "tmux is not installed, and CI=true";    \
+      GTEST_SKIP() << "tmux is not installed";                                          \
+    }                                                                                   \
+  } while (false)
+
+namespace gavrol::testing {
+
 class Tmux {
  public:
   // Runs `command` (through the shell) in `dir`.

@@ -1,0 +1,44 @@
+// gavrol-batch outcomes: the standard outcome measures of a trial's daily
+// drinking file, one row per client and visit, over the whole period and, when
+// asked, over 30-day blocks and as change from the client's first visit. Days
+// can be missing; every quantity is held in grams and reported in the drink
+// definitions asked for.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace gavrol::batch {
+
+struct OutcomesRequest {
+  std::string input;
+  std::string output;
+  std::string input_unit;
+  std::string report_units;  // U1,U2...
+  std::vector<std::string> missing;
+  bool missing_days_zero = false;
+  std::string max_missing;
+  std::string blocks;
+  std::string change;
+  std::string keep;  // COL1,COL2...
+  std::optional<double> heavy_f_g;
+  std::optional<double> heavy_m_g;
+  std::optional<std::string> date_format;
+  std::string shard;  // K/N
+  bool keep_going = false;
+};
+
+// Adds the command and its options to `app`; the request is filled when the
+// command line is parsed.
+CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request);
+
+// Runs a parsed request: the exit status of gavrol-batch.
+int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace gavrol::batch

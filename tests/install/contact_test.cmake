@@ -1,0 +1,38 @@
+# The contact is set in one place: the texts of the source tree give the
+# default contact of CMakeLists.txt, and the copies the build installs give the
+# configured one and no other.
+#   cmake -DSOURCE=... -DBUILD=... -DDEFAULT_NAME=... -DDEFAULT_EMAIL=...
+#         -DNAME=... -DEMAIL=... -P contact_test.cmake
+set(_failures 0)
+macro(_expect file text)
+  file(READ ${file} _content)
+  string(REPLACE "\n" " " _content "${_content}")
+  string(FIND "${_content}" "${text}" _at)
+  if(_at EQUAL -1)
+    message(SEND_ERROR "${file} does not give '${text}'")
+    math(EXPR _failures "${_failures} + 1")
+  endif()
+endmacro()
+macro(_refuse file text)
+  file(READ ${file} _content)
+  string(FIND "${_content}" "${text}" _at)
+  if(NOT _at EQUAL -1)
+    message(SEND_ERROR "${file} still gives '${text}'")
+    math(EXPR _failures "${_failures} + 1")
+  endif()
+endmacro()
+
+foreach(_source README.md docs/gavrol.1 docs/gavrol-batch.1)
+  _expect(${SOURCE}/${_source} "${DEFAULT_NAME} <${DEFAULT_EMAIL}>")
+endforeach()
+_expect(${SOURCE}/src/app/title_screen.cpp "#define GAVROL_CONTACT_EMAIL \"${DEFAULT_EMAIL}\"")
+foreach(_copy README.md gavrol.1 gavrol-batch.1 copyright changelog.Debian)
+  _expect(${BUILD}/docs/${_copy} "${NAME} <${EMAIL}>")
+  if(NOT EMAIL STREQUAL DEFAULT_EMAIL)
+    _refuse(${BUILD}/docs/${_copy} "${DEFAULT_EMAIL}")
+  endif()
+endforeach()
+if(_failures GREATER 0)
+  message(FATAL_ERROR "${_failures} texts do not give the contact")
+endif()
+message(STATUS "every text gives the contact ${NAME} <${EMAIL}>")
