@@ -12,6 +12,7 @@
 #     --rounds N          rounds (default 7)
 #     --form90-clients N  Form 90 clients of 180 days (default 10000)
 #     --weekly-clients N  weekly clients (default 20000)
+#     --outcomes-clients N  outcomes clients of two 90-day visits (default 10000)
 #     --tables N          BAC tables per measurement (default 200)
 #     --cpu N             the core to pin to (default: the last one)
 #
@@ -24,6 +25,7 @@ before=""
 rounds=7
 form90_clients=10000
 weekly_clients=20000
+outcomes_clients=10000
 tables=200
 cpu=$(($(nproc) - 1))
 while [ $# -gt 0 ]; do
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
     --rounds) rounds="$2"; shift 2 ;;
     --form90-clients) form90_clients="$2"; shift 2 ;;
     --weekly-clients) weekly_clients="$2"; shift 2 ;;
+    --outcomes-clients) outcomes_clients="$2"; shift 2 ;;
     --tables) tables="$2"; shift 2 ;;
     --cpu) cpu="$2"; shift 2 ;;
     *) sed -n '2,/^set/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
@@ -45,6 +48,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$here/make_study.sh" "$form90_clients" > "$work/form90.csv"
 "$here/make_weekly_study.sh" "$weekly_clients" > "$work/weekly.csv"
+"$here/make_outcomes_study.sh" "$outcomes_clients" > "$work/outcomes.csv"
 
 # The floor: every row parsed into its fields, the sdus column summed per
 # client, one line written per client, as the scorer streams them.
@@ -58,6 +62,9 @@ measures=(
   "form90 --records|rm -f $work/records.f90; {B} form90 $work/form90.csv -o $work/out.csv --records $work/records.f90"
   "awk floor, weekly rows|awk -F, -v col=8 '$floor_awk' $work/weekly.csv > $work/out.csv"
   "weekly|{B} weekly $work/weekly.csv -o $work/out.csv"
+  "awk floor, outcomes rows|awk -F, -v col=5 '$floor_awk' $work/outcomes.csv > $work/out.csv"
+  "outcomes|{B} outcomes $work/outcomes.csv -o $work/out.csv --input-unit US14 --missing -99"
+  "outcomes, whole set|{B} outcomes $work/outcomes.csv -o $work/out.csv --input-unit US14 --report-units US14,UK8,g --missing -99 --keep site --blocks $work/blocks.csv --change $work/change.csv --max-missing 0.2"
   "bac-table x $tables|for i in \$(seq $tables); do {B} bac-table --gender M --weight 150 --drinks 50 -o $work/table.txt; done"
 )
 
@@ -82,6 +89,8 @@ for ((r = 1; r <= rounds; r++)); do
     command="${m#*|}"
     for b in "${binaries[@]}"; do
       [[ "$command" != *"{B}"* && "$b" != "$binary" ]] && continue
+      # An earlier build may not have the outcomes command.
+      [[ "$command" == *"{B} outcomes"* ]] && ! "$b" --help | grep -q '^ *outcomes ' && continue
       which=now
       [ "$b" != "$binary" ] && which=before
       printf '%s\t%s\t%s\t%s\n' "$r" "$name" "$which" "$(seconds "${command//\{B\}/$b}")"
@@ -93,9 +102,9 @@ done > "$work/times"
 # ratios to the floor run just before it in the same round, so that a
 # change in the machine's load between rounds does not enter the ratio.
 python3 - "$work/times" "$rounds" "$cpu" "${#pin[@]}" "$form90_clients" \
-    "$(($(wc -l < "$work/weekly.csv") - 1))" << 'PYTHON'
+    "$(($(wc -l < "$work/weekly.csv") - 1))" "$(($(wc -l < "$work/outcomes.csv") - 1))" << 'PYTHON'
 import collections, statistics, sys
-path, rounds, cpu, pinned, form90_clients, weekly_rows = sys.argv[1:]
+path, rounds, cpu, pinned, form90_clients, weekly_rows, outcomes_rows = sys.argv[1:]
 runs = collections.defaultdict(dict)  # (measure, which) -> round -> us
 order = []
 for line in open(path):
@@ -113,9 +122,10 @@ print("| command | rows | CPU s | ratio to its floor |" +
 print("|---|---:|---:|---:|" + ("---:|---:|---:|" if has_before else ""))
 floor = None
 for name in order:
-    rows = {"form90": int(form90_clients) * 180, "weekly": int(weekly_rows)}
+    rows = {"form90": int(form90_clients) * 180, "weekly": int(weekly_rows),
+            "outcomes": int(outcomes_rows)}
     kind = "form90" if ("Form 90" in name or name.startswith("form90")) else (
-        "weekly" if "weekly" in name else "")
+        "weekly" if "weekly" in name else ("outcomes" if "outcomes" in name else ""))
     if name.startswith("awk floor"):
         floor = name
     def ratio(which):
@@ -123,6 +133,8 @@ for name in order:
             return None
         return median([us / runs[(floor, "now")][r]
                        for r, us in runs[(name, which)].items()])
+    if (name, "now") not in runs:
+        continue
     now = median(list(runs[(name, "now")].values()))
     cells = [name, str(rows.get(kind, "")), "%.3f" % (now / 1e6),
              "1.00" if name == floor else ("%.2f" % ratio("now") if ratio("now") else "")]
