@@ -336,8 +336,10 @@ void Timing() {
                       (kRounds * static_cast<double>(values.size()));
     std::printf("%-44s %7.1f ns a value (%zu)\n", name, ns, sink % 10);
   };
-  time("\"###.##\", the printf formatter", [](long double v) { return OracleFormatUsing(v, "###.##"); });
-  time("\"###.##\", the exact formatter", [](long double v) { return gavrol::FormatUsing(v, "###.##"); });
+  time("\"###.##\", the printf formatter",
+       [](long double v) { return OracleFormatUsing(v, "###.##"); });
+  time("\"###.##\", the exact formatter",
+       [](long double v) { return gavrol::FormatUsing(v, "###.##"); });
   time("\"####\" of whole numbers, the printf formatter",
        [](long double v) { return OracleFormatUsing(std::nearbyint(v), "####"); });
   time("\"####\" of whole numbers, the exact formatter",

@@ -372,8 +372,8 @@ std::string FormatUsing(long double value, std::string_view mask) {
   }
   if (point && decimals == 0) digits[length++] = '.';
   // A value that rounds to zero shows no sign.
-  const bool negative =
-      value < 0 && std::any_of(digits, digits + length, [](char c) { return c >= '1' && c <= '9'; });
+  const auto nonzero = [](char c) { return c >= '1' && c <= '9'; };
+  const bool negative = value < 0 && std::any_of(digits, digits + length, nonzero);
   if (negative) {
     *--digits = '-';
     ++length;
