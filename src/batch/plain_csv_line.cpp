@@ -1,5 +1,7 @@
 #include "batch/plain_csv_line.h"
 
+#include <cstring>
+
 namespace gavrol::batch {
 namespace {
 
@@ -10,16 +12,19 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std::size_t& count) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   if (line.ends_with('\r')) line.remove_suffix(1);
+  // A quote needs the parser's rules; a carriage return inside the line
+  // would end a row there.
+  if (std::memchr(line.data(), '"', line.size()) != nullptr ||
+      std::memchr(line.data(), '\r', line.size()) != nullptr) {
+    return false;
+  }
   std::size_t n = 0;
   const char* const end = line.data() + line.size();
   const char* start = line.data();
   for (;;) {
-    const char* stop = start;
-    for (; stop != end && *stop != ','; ++stop) {
-      // A quote needs the parser's rules; a carriage return inside the line
-      // would end a row there.
-      if (*stop == '"' || *stop == '\r') return false;
-    }
+    const auto* comma = static_cast<const char*>(
+        std::memchr(start, ',', static_cast<std::size_t>(end - start)));
+    const char* stop = comma == nullptr ? end : comma;
     const char* first = start;
     const char* last = stop;
     while (first != last && IsBlank(*first)) ++first;

@@ -15,9 +15,8 @@ namespace gavrol::batch {
 // through `count`. Taken only by a line with no quote and no carriage
 // return before its end (an "\r\n" or "\r" ending it is the line end); each
 // field loses the blanks and tabs round it, as in RFC 4180 reading of an
-// unquoted field. Returns false for any other line, which is the CSV
-// parser's: `count` is left alone, and the strings of `fields` may have
-// been overwritten.
+// unquoted field. Returns false, leaving `fields` and `count` alone, for any
+// other line, which is the CSV parser's.
 bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std::size_t& count);
 
 }  // namespace gavrol::batch
