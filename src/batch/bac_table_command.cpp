@@ -25,7 +25,25 @@ class ProseErrors : public ErrorHandler {
   std::string name_;
 };
 
+// A prose file is a text of a few pages. One that is no regular file (a
+// FIFO would hang the run, /dev/zero would fill memory) or is far longer is
+// refused before it is opened.
+constexpr std::uintmax_t kLongestProse = std::uintmax_t{1} << 20;
+
 void CopyProse(const std::filesystem::path& path, TextSink& out) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && !std::filesystem::is_regular_file(status)) {
+    throw Refusal{"the prose file " + path.string() +
+                  " is not a regular file; name another with --prose, or leave it out with "
+                  "--no-prose"};
+  }
+  if (!ec && std::filesystem::file_size(path, ec) > kLongestProse && !ec) {
+    throw Refusal{"the prose file " + path.string() + " is longer than " +
+                  std::to_string(kLongestProse) +
+                  " bytes, too long for prose; name another with --prose, or leave it out with "
+                  "--no-prose"};
+  }
   ProseErrors errors(path.string());
   FileSystem files(errors);
   TextFile prose = files.OpenText(path.string(), TextMode::kInput);
@@ -36,6 +54,13 @@ void CopyProse(const std::filesystem::path& path, TextSink& out) {
 }  // namespace
 
 std::string BacTableText(const BatchSettings& batch, const BacTableRequest& request) {
+  // A table setting the SETUP.DAT gives unreadably is not guessed at.
+  if (batch.table_max_bac_problem && !request.max_bac) {
+    throw SettingsError(*batch.table_max_bac_problem + "; give one with --max-bac");
+  }
+  if (batch.table_drink_count_problem && !request.drink_count) {
+    throw SettingsError(*batch.table_drink_count_problem + "; give one with --drinks");
+  }
   Settings settings = batch.settings;
   if (request.compressed_pitch) settings.CompressedPitch = *request.compressed_pitch;
   if (request.max_bac) settings.TableMaxBac = static_cast<float>(*request.max_bac);

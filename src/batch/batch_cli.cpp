@@ -9,9 +9,11 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
+#include "batch/interruption.h"
 #include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/weekly_scoring.h"
+#include "core/runtime_error.h"
 
 namespace gavrol::batch {
 namespace {
@@ -48,9 +50,27 @@ SettingsChoice Choice(const CommonOptions& common) {
   return choice;
 }
 
-std::string Joined(const std::vector<std::string>& ids) {
-  std::string text;
-  for (const std::string& id : ids) text += (text.empty() ? "" : ", ") + id;
+// Puts the records file back as it was; a failure there is said, not thrown
+// over the failure being reported.
+void RollBack(AppendOutput* records, std::ostream& err) {
+  if (records == nullptr) return;
+  try {
+    records->Rollback();
+  } catch (const OutputError& e) {
+    Say(err, e.what());
+  }
+}
+
+// What became of the outputs of a run that stopped.
+std::string StoppedOutputs(const StudyOptions& study, const TableOutput& table,
+                           const AppendOutput* records) {
+  std::string text = "no table was written";
+  if (study.output.empty()) {
+    text = "the table on standard output is incomplete";
+  } else if (table.in_place()) {
+    text = "the table written to " + study.output + " is incomplete";
+  }
+  if (records != nullptr) text += ", and nothing was added to the records file";
   return text;
 }
 
@@ -60,42 +80,59 @@ template <typename MakeScorer>
 int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
                AppendOutput* records, MakeScorer&& make_scorer) {
   CsvInput input(study.input);
+  if (!study.output.empty()) RefuseOutputOverInput(study.input, study.output, "-o");
   TableOutput table(study.output, out);
-  auto scorer = make_scorer(table);
-  table.Write(scorer.HeaderLine());
   StreamResult result;
   try {
+    auto scorer = make_scorer(table);
+    table.Write(scorer.HeaderLine());
     result = ScoreClients(input, scorer, {study.keep_going}, err);
+    if (!result.stopped) {
+      scorer.Done();
+      if (records != nullptr) records->Commit();
+      table.Commit();
+    }
+  } catch (const OutputError& e) {
+    // A file that cannot be read or written half-way: nothing of the run is
+    // kept, as when it stops at bad input.
+    table.Discard();
+    RollBack(records, err);
+    Say(err, e.what());
+    Say(err, input.path() + ": stopped; " + StoppedOutputs(study, table, records));
+    return kUsageError;
+  } catch (const InputFileError& e) {
+    table.Discard();
+    RollBack(records, err);
+    Say(err, e.what());
+    Say(err, input.path() + ": stopped; " + StoppedOutputs(study, table, records));
+    return kUsageError;
+  } catch (const Interrupted& e) {
+    table.Discard();
+    RollBack(records, err);
+    Say(err, input.path() + ": stopped by signal " + std::to_string(e.signal) + "; " +
+                 StoppedOutputs(study, table, records));
+    return 128 + e.signal;
   } catch (...) {
-    // A file that fails half-way adds no half record either.
-    if (records != nullptr) records->Rollback();
+    RollBack(records, err);
     throw;
   }
   if (result.stopped) {
     table.Discard();
-    if (records != nullptr) records->Rollback();
-    Say(err, study.input + ": stopped at bad input; " +
-                 (study.output.empty() ? std::string("the table on standard output is incomplete")
-                                       : "no table was written") +
-                 (records != nullptr ? ", and nothing was added to the records file" : "") +
+    RollBack(records, err);
+    Say(err, input.path() + ": stopped at bad input; " + StoppedOutputs(study, table, records) +
                  (study.keep_going || result.beyond_keep_going
                       ? ""
                       : " (--keep-going scores the other clients)"));
     return kInputRefused;
   }
-  table.Commit();
-  if (records != nullptr) records->Commit();
-  std::string summary = study.input + ": " + std::to_string(result.scored) +
-                        (result.scored == 1 ? " client scored" : " clients scored");
-  if (!result.refused.empty()) {
-    summary += ", " + std::to_string(result.refused.size()) + " refused: " + Joined(result.refused);
-  }
-  Say(err, summary);
+  Say(err, input.path() + ": " + SummaryText(result));
   return result.refused.empty() ? kAllScored : kInputRefused;
 }
 
 void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& what) {
-  command.add_option("input", study.input, what)->required()->type_name("FILE");
+  command.add_option("input", study.input, what + "; - for standard input")
+      ->required()
+      ->type_name("FILE");
   command
       .add_option("-o,--output", study.output,
                   "the results table (CSV); standard output when not given")
@@ -105,10 +142,8 @@ void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& 
                    "the first bad input");
 }
 
-}  // namespace
-
-int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-             const fs::path& executable) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               const fs::path& executable) {
   CLI::App app{
       "Scores whole studies with the calculations of the Gavrol program, without its "
       "screen, writing the same results and files.",
@@ -212,7 +247,10 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);
     if (form90->parsed()) {
       std::optional<AppendOutput> records;
-      if (!records_file.empty()) records.emplace(records_file);
+      if (!records_file.empty()) {
+        RefuseOutputOverInput(form90_study.input, records_file, "--records");
+        records.emplace(records_file);
+      }
       return ScoreStudy(
           form90_study, out, err, records ? &*records : nullptr, [&](TableOutput& table) {
             return Form90Scorer(settings, form90_options, table, records ? &*records : nullptr);
@@ -226,12 +264,9 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
     try {
       const std::string text = BacTableText(settings, table_request);
-      if (table_output.empty()) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-      } else {
-        WriteWholeFile(table_output, text);
-      }
+      TableOutput file(table_output, out);
+      file.Write(text);
+      file.Commit();
       return kAllScored;
     } catch (const Refusal& refusal) {
       Say(err, "bac-table: " + refusal.reason);
@@ -243,6 +278,32 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     Say(err, e.what());
   } catch (const OutputError& e) {
     Say(err, e.what());
+  }
+  return kUsageError;
+}
+
+}  // namespace
+
+int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+             const fs::path& executable) {
+  // Whatever fails, the run ends with a message and an exit status of its
+  // own, never with an exception that aborts it (and leaves its new copies).
+  const InterruptionGuard signals;
+  try {
+    return RunCommand(argc, argv, out, err, executable);
+  } catch (const Interrupted& e) {
+    Say(err, "stopped by signal " + std::to_string(e.signal));
+    return 128 + e.signal;
+  } catch (const RuntimeError& e) {
+    Say(err, "run-time error " + std::to_string(e.code()) + ": " + e.what());
+  } catch (const Refusal& refusal) {
+    Say(err, refusal.reason);
+  } catch (const std::bad_alloc&) {
+    Say(err, "out of memory");
+  } catch (const std::exception& e) {
+    Say(err, std::string("failed: ") + e.what());
+  } catch (...) {
+    Say(err, "failed for an unknown reason");
   }
   return kUsageError;
 }

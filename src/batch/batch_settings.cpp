@@ -1,11 +1,16 @@
 #include "batch/batch_settings.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "batch/fields.h"
 #include "calc/formulas.h"
+#include "core/runtime_error.h"
 #include "core/setup_record.h"
 
 #ifndef GAVROL_VERSION
@@ -22,10 +27,36 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSetupFileName = "SETUP.DAT";
 
+// The record, read from a file that must be a plain file of a few bytes: a
+// directory, a device (/dev/zero), a FIFO or a large file given by mistake
+// is refused before anything is read, so that nothing hangs or fills memory.
 SetupRecord ReadSetupRecord(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SettingsError("cannot read " + file.string());
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw SettingsError("cannot read " + file.string() + ": " + std::strerror(errno));
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "it is a directory";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file (a device, a FIFO or a socket)";
+  } else if (st.st_size > kLongestSetupFile) {
+    why = "it is " + std::to_string(st.st_size) + " bytes long, and a SETUP.DAT is " +
+          std::to_string(SetupRecord::kLength);
+  }
+  std::string bytes(static_cast<std::size_t>(SetupRecord::kLength), '\0');
+  std::size_t got = 0;
+  while (why.empty() && got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!why.empty()) throw SettingsError("cannot read " + file.string() + ": " + why);
+  bytes.resize(got);
   const SetupRecord record = SetupRecord::FromBytes(bytes);
   if (!record.HasValidSignature()) {
     throw SettingsError(file.string() + " is no SETUP.DAT of this system (its signature is wrong)");
@@ -33,12 +64,26 @@ SetupRecord ReadSetupRecord(const fs::path& file) {
   return record;
 }
 
+// A whole-number field of the record, or why it cannot be read; `setting`
+// keeps its value then.
+std::optional<std::string> ReadWholeNumber(const std::string& field, float& setting) {
+  try {
+    setting = WholeNumberField(field);
+    return std::nullopt;
+  } catch (const RuntimeError& error) {
+    return "\"" + field.substr(0, field.find_last_not_of(' ') + 1) +
+           "\" cannot be read as a number (run-time error " + std::to_string(error.code()) + ")";
+  }
+}
+
 // The record's fields as the settings of a run, as start-up reads them.
-void ApplyRecord(const SetupRecord& record, Settings& settings) {
+void ApplyRecord(const SetupRecord& record, BatchSettings& batch) {
+  Settings& settings = batch.settings;
   settings.SystemPath = PathSetting(record.SystemPath());
   settings.CompressedPitch = record.CompressedPitch();
-  settings.TableMaxBac = WholeNumberField(record.TableMaxBac());
-  settings.TableDrinkCount = WholeNumberField(record.TableDrinkCount());
+  batch.table_max_bac_problem = ReadWholeNumber(record.TableMaxBac(), settings.TableMaxBac);
+  batch.table_drink_count_problem =
+      ReadWholeNumber(record.TableDrinkCount(), settings.TableDrinkCount);
   settings.PrintProse = record.PrintProse();
   settings.ProseFileName = record.ProseFileName();
   settings.WeightUnit = record.WeightUnit();
@@ -76,7 +121,15 @@ BatchSettings LoadBatchSettings(const SettingsChoice& choice, const fs::path& ex
         "cannot find the SETUP.DAT installed with the system; give one with --setup");
   }
   BatchSettings batch;
-  ApplyRecord(ReadSetupRecord(*file), batch.settings);
+  ApplyRecord(ReadSetupRecord(*file), batch);
+  if (batch.table_max_bac_problem) {
+    batch.table_max_bac_problem =
+        file->string() + ": its maximum BAC, " + *batch.table_max_bac_problem;
+  }
+  if (batch.table_drink_count_problem) {
+    batch.table_drink_count_problem =
+        file->string() + ": its number of SDU rows, " + *batch.table_drink_count_problem;
+  }
   batch.system_dir = file->parent_path();
   if (choice.drink_unit) batch.settings.DrinkUnitCode = *choice.drink_unit;
   if (choice.weight_unit) batch.settings.WeightUnit = *choice.weight_unit;

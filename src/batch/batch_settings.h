@@ -32,7 +32,16 @@ struct BatchSettings {
   UnitDescriptions units;
   // The directory of the SETUP.DAT read, where the prose file is looked for.
   std::filesystem::path system_dir;
+  // A number field of the record that cannot be read (too large for a
+  // single, "9E99"): why, for a command that needs it. The setting keeps
+  // the value it had, as at the program's start-up after its error message.
+  std::optional<std::string> table_max_bac_problem;
+  std::optional<std::string> table_drink_count_problem;
 };
+
+// A SETUP.DAT is one 51-byte record; a file much longer than that, or one
+// that is no regular file, is none.
+inline constexpr long kLongestSetupFile = 4096;
 
 // The SETUP.DAT installed with the system, seen from the running program at
 // `executable`: ../share/gavrol beside its bin/ directory, system/ beside it

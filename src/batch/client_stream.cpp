@@ -1,9 +1,16 @@
 #include "batch/client_stream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
-#include <functional>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+
+#include "batch/interruption.h"
+#include "batch/seen_ids.h"
 
 namespace gavrol::batch {
 
@@ -26,63 +33,128 @@ std::string_view ClientRow::Field(std::size_t column) const {
 
 namespace {
 
-// The client IDs met so far, in a fixed amount of memory: a Bloom filter of
-// 2^26 bits (8 MiB), which may answer "perhaps" for an ID it has not met
-// (for one new ID in two million when a million are in, far more seldom in
-// smaller studies) but never "no" for one it has. A "perhaps" is settled by
-// reading the file again.
-class SeenIds {
+// Where a client's rows began, when its ID was met before: the seen-ID
+// table's "perhaps" settled exactly. A regular file is read again from its
+// start; other input (a pipe, standard input) cannot be, so the ID and the
+// first line of every client are kept for it in an unnamed temporary file,
+// which the system removes with the program however it ends.
+class EarlierClients {
  public:
-  SeenIds() : bits_(kWords, 0) {}
-
-  bool Perhaps(std::string_view id) const {
-    bool all = true;
-    ForEachBit(id, [&](std::size_t bit) { all = all && (bits_[bit / 64] >> (bit % 64) & 1) != 0; });
-    return all;
+  explicit EarlierClients(CsvInput& input) : input_(input) {
+    if (!input.rereadable()) OpenSpool();
   }
-  void Insert(std::string_view id) {
-    ForEachBit(id, [&](std::size_t bit) { bits_[bit / 64] |= std::uint64_t{1} << (bit % 64); });
+  ~EarlierClients() {
+    if (spool_ >= 0) ::close(spool_);
+  }
+  EarlierClients(const EarlierClients&) = delete;
+  EarlierClients& operator=(const EarlierClients&) = delete;
+
+  void Met(std::string_view id, long line) {
+    if (spool_ < 0) return;
+    const auto line64 = static_cast<std::int64_t>(line);
+    const auto length = static_cast<std::uint32_t>(id.size());
+    pending_.append(reinterpret_cast<const char*>(&line64), sizeof line64);
+    pending_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    pending_.append(id);
+    if (pending_.size() >= kSpoolBuffer) Flush();
+  }
+
+  // The first line before `before` of a client `id`; nothing when none.
+  std::optional<long> Find(int id_field, std::size_t fields, std::string_view id, long before) {
+    if (spool_ < 0) return FindInInput(id_field, fields, id, before);
+    Flush();
+    std::string buffer;
+    off_t offset = 0;
+    std::size_t pos = 0;
+    constexpr std::size_t kHead = sizeof(std::int64_t) + sizeof(std::uint32_t);
+    // Makes the next `need` bytes of the spool available at buffer[pos].
+    const auto have = [&](std::size_t need) {
+      while (buffer.size() - pos < need) {
+        buffer.erase(0, pos);
+        pos = 0;
+        const std::size_t old = buffer.size();
+        buffer.resize(old + std::max(need, kSpoolBuffer));
+        const ssize_t n = ::pread(spool_, buffer.data() + old, buffer.size() - old, offset);
+        if (n < 0 && errno == EINTR) {
+          buffer.resize(old);
+          continue;
+        }
+        if (n < 0) throw InputFileError(SpoolFailure("read"));
+        buffer.resize(old + static_cast<std::size_t>(n));
+        offset += n;
+        if (n == 0) return false;
+      }
+      return true;
+    };
+    while (have(kHead)) {
+      std::int64_t line = 0;
+      std::uint32_t length = 0;
+      std::memcpy(&line, buffer.data() + pos, sizeof line);
+      std::memcpy(&length, buffer.data() + pos + sizeof line, sizeof length);
+      pos += kHead;
+      if (line >= before || !have(length)) return std::nullopt;
+      if (std::string_view(buffer.data() + pos, length) == id) return static_cast<long>(line);
+      pos += length;
+    }
+    return std::nullopt;
   }
 
  private:
-  static constexpr std::size_t kBits = std::size_t{1} << 26;
-  static constexpr std::size_t kWords = kBits / 64;
-  static constexpr int kProbes = 6;
+  static constexpr std::size_t kSpoolBuffer = std::size_t{1} << 20;
 
-  template <typename F>
-  static void ForEachBit(std::string_view id, F&& f) {
-    const std::uint64_t h1 = std::hash<std::string_view>{}(id);
-    // A second, independent-enough hash from the first (splitmix64's finish).
-    std::uint64_t h2 = h1 + 0x9E3779B97F4A7C15ULL;
-    h2 = (h2 ^ (h2 >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    h2 = (h2 ^ (h2 >> 27)) * 0x94D049BB133111EBULL;
-    h2 = (h2 ^ (h2 >> 31)) | 1;
-    for (int i = 0; i < kProbes; ++i) {
-      f(static_cast<std::size_t>((h1 + static_cast<std::uint64_t>(i) * h2) % kBits));
+  std::optional<long> FindInInput(int id_field, std::size_t fields, std::string_view id,
+                                  long before) {
+    std::unique_ptr<CsvInput> again = input_.Again();
+    CsvRow row;
+    bool header = true;
+    while (again->Next(row) && row.line < before) {
+      if (header) {
+        header = false;
+        continue;
+      }
+      if (row.problem.empty() && row.fields.size() == fields &&
+          row.fields[static_cast<std::size_t>(id_field)] == id) {
+        return row.line;
+      }
     }
+    return std::nullopt;
   }
 
-  std::vector<std::uint64_t> bits_;
+  void OpenSpool() {
+    const char* tmp = std::getenv("TMPDIR");
+    dir_ = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    spool_ = ::open(dir_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool_ < 0 && errno != ENOENT && errno != EACCES && errno != ENOTDIR) {
+      // A file system without unnamed files: a named one, removed at once.
+      std::string name = dir_ + "/gavrol-batch-ids-XXXXXX";
+      spool_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (spool_ >= 0) ::unlink(name.c_str());
+    }
+    if (spool_ < 0) throw InputFileError(SpoolFailure("create a temporary file"));
+  }
+
+  void Flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t n = ::write(spool_, pending_.data() + done, pending_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw InputFileError(SpoolFailure("write"));
+      done += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+  }
+
+  std::string SpoolFailure(const char* what) const {
+    return "cannot " + std::string(what) + " in " + dir_ +
+           " (set TMPDIR to another directory), where the client IDs of " + input_.path() +
+           " are kept to tell a client met before: " + std::strerror(errno);
+  }
+
+  CsvInput& input_;
+  std::string dir_;
+  int spool_ = -1;
+  std::string pending_;
 };
-
-// The first line before `before` whose client ID is `id`; nothing when none.
-std::optional<long> FindEarlierRow(const std::string& path, int id_field, std::size_t fields,
-                                   std::string_view id, long before) {
-  CsvInput again(path);
-  CsvRow row;
-  bool header = true;
-  while (again.Next(row) && row.line < before) {
-    if (header) {
-      header = false;
-      continue;
-    }
-    if (row.problem.empty() && row.fields.size() == fields &&
-        row.fields[static_cast<std::size_t>(id_field)] == id) {
-      return row.line;
-    }
-  }
-  return std::nullopt;
-}
 
 std::string ColumnList(std::span<const ColumnSpec> columns) {
   std::string list;
@@ -116,11 +188,11 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
         other_columns->push_back(header.fields[f]);
         continue;
       }
-      return "the header names the column \"" + header.fields[f] +
+      return "the header names the column \"" + Excerpt(header.fields[f]) +
              "\", which is none of: " + ColumnList(columns);
     }
     int& slot = index[static_cast<std::size_t>(known - columns.begin())];
-    if (slot >= 0) return "the header names the column \"" + name + "\" twice";
+    if (slot >= 0) return "the header names the column \"" + Excerpt(name) + "\" twice";
     slot = static_cast<int>(f);
   }
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -134,17 +206,15 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
 
 // An ID as a message shows it: long or strange ones are cut.
 std::string Shown(std::string_view id) {
-  constexpr std::size_t kLongest = 40;
   if (id.empty()) return "\"\"";
-  if (id.size() <= kLongest) return std::string(id);
-  return std::string(id.substr(0, kLongest)) + "...";
+  return Excerpt(id);
 }
 
 class Stream {
  public:
   Stream(CsvInput& input, ClientScorer& scorer, const StreamOptions& options,
          std::ostream& messages)
-      : input_(input), scorer_(scorer), options_(options), messages_(messages) {}
+      : input_(input), scorer_(scorer), options_(options), messages_(messages), earlier_(input) {}
 
   StreamResult Run() {
     CsvRow row;
@@ -164,13 +234,16 @@ class Stream {
       // Passed over, but never silently: a misspelt column shows here.
       std::string names;
       for (const std::string& name : other_columns) {
-        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        names += (names.empty() ? "\"" : ", \"") + Excerpt(name) + "\"";
       }
       Say(At(row.line) + "the column" + (other_columns.size() > 1 ? "s " : " ") + names +
           (other_columns.size() > 1 ? " are" : " is") + " not read");
     }
     width_ = row.fields.size();
-    while (!result_.stopped && input_.Next(row)) Take(row);
+    while (!result_.stopped && input_.Next(row)) {
+      ThrowIfInterrupted();
+      Take(row);
+    }
     if (!result_.stopped) FinishClient();
     return result_;
   }
@@ -203,16 +276,20 @@ class Stream {
   }
 
   void StartClient(const ClientRow& row, std::string_view id) {
-    if (seen_.Perhaps(id)) {
-      if (auto earlier = FindEarlierRow(input_.path(), index_[0], width_, id, row.line())) {
+    const std::uint64_t hash =
+        options_.id_hash != nullptr ? options_.id_hash(id) : seen_.Hash(id);
+    if (seen_.Perhaps(hash)) {
+      if (auto earlier = earlier_.Find(index_[0], width_, id, row.line())) {
         Say(At(row.line()) + "client " + Shown(id) +
             " appears again after other clients' rows (its rows begin at line " +
             std::to_string(*earlier) + "); the rows of a client must stand together");
         result_.stopped = result_.beyond_keep_going = true;
         return;
       }
+    } else {
+      seen_.Insert(hash);
     }
-    seen_.Insert(id);
+    earlier_.Met(id, row.line());
     id_ = id;
     in_client_ = true;
     refused_ = false;
@@ -287,6 +364,7 @@ class Stream {
   std::vector<int> index_;
   std::size_t width_ = 0;
   SeenIds seen_;
+  EarlierClients earlier_;
 
   bool in_client_ = false;
   std::string id_;
@@ -297,6 +375,24 @@ class Stream {
 };
 
 }  // namespace
+
+std::string SummaryText(const StreamResult& result) {
+  std::string text =
+      std::to_string(result.scored) + (result.scored == 1 ? " client scored" : " clients scored");
+  if (!result.refused.empty()) {
+    text += ", " + std::to_string(result.refused.size()) + " refused: ";
+    for (std::size_t i = 0; i < result.refused.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + Shown(result.refused[i]);
+    }
+  }
+  if (result.insufficient != 0) {
+    text += ", " + std::to_string(result.insufficient) + " with too little data to score";
+  }
+  if (result.other_shards != 0) {
+    text += ", " + std::to_string(result.other_shards) + " left to other shards";
+  }
+  return text;
+}
 
 StreamResult ScoreClients(CsvInput& input, ClientScorer& scorer, const StreamOptions& options,
                           std::ostream& messages) {

@@ -42,8 +42,9 @@ void CheckSameValue(std::string_view text, std::string_view column, const std::s
                     Reader&& read) {
   if (text.empty() || text == first) return;
   if (first.empty() || Take(read(text), column) != Take(read(first), column)) {
-    throw Refusal{std::string(column) + ": " + std::string(text) + " differs from the client's " +
-                  (first.empty() ? std::string("empty value") : first) + " on its first row"};
+    throw Refusal{std::string(column) + ": " + Excerpt(text) + " differs from the client's " +
+                  (first.empty() ? std::string("empty value") : Excerpt(first)) +
+                  " on its first row"};
   }
 }
 
@@ -87,6 +88,9 @@ class ClientScorer {
   // All its rows are in: score the client and write its results. Throws
   // Refusal, and then writes nothing.
   virtual void Finish() = 0;
+  // Every client is in and the run ended well: files of the scorer's own
+  // (reports) reach the disk. Throws OutputError.
+  virtual void Done() {}
 };
 
 struct StreamOptions {
@@ -95,14 +99,30 @@ struct StreamOptions {
   // message, instead of refusing the file: studies carry columns of their own
   // (notes, coders' initials).
   bool other_columns = false;
+  // The hash the repeated-client check files IDs by; the tests give one that
+  // makes every ID look met before, so that each is settled by the IDs.
+  std::uint64_t (*id_hash)(std::string_view id) = nullptr;
 };
 
+// What became of the clients: every client of the input is counted once,
+// scored, refused, found to have too little data for its measures, or left
+// to another shard of the study, so that the counts add up.
 struct StreamResult {
   long scored = 0;
   std::vector<std::string> refused;  // client IDs, in file order
+  long insufficient = 0;             // scored as "not enough data" (their measures NA)
+  long other_shards = 0;             // passed over: another shard scores them
   bool stopped = false;              // the run ended at bad input
   bool beyond_keep_going = false;    // ... that --keep-going cannot pass (header, split client)
+
+  long clients() const {
+    return scored + static_cast<long>(refused.size()) + insufficient + other_shards;
+  }
 };
+
+// The summary of a run: "N clients scored" and, when not none, the refused
+// (by ID), the insufficient and those left to other shards.
+std::string SummaryText(const StreamResult& result);
 
 // Reads the header and then every row of `input`. Messages about bad input
 // go to `messages`, one a line, each naming the file and the line.

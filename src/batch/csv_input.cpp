@@ -1,10 +1,15 @@
 #include "batch/csv_input.h"
 
 #include <csv.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "batch/interruption.h"
 #include "batch/plain_csv_line.h"
 
 namespace gavrol::batch {
@@ -33,19 +38,64 @@ struct CsvCallbacks {
 
 CsvInput::CsvInput(std::string path)
     : path_(std::move(path)), parser_(std::make_unique<csv_parser>()), block_(kBlockSize) {
-  file_ = std::fopen(path_.c_str(), "rb");
-  if (file_ == nullptr) {
-    throw InputFileError("cannot open " + path_ + ": " + std::strerror(errno));
-  }
+  Open();
+}
+
+CsvInput::CsvInput(int fd, std::string name, bool positioned)
+    : path_(std::move(name)),
+      fd_(fd),
+      positioned_(positioned),
+      parser_(std::make_unique<csv_parser>()),
+      block_(kBlockSize) {
+  rereadable_ = true;
   if (csv_init(parser_.get(), kOptions) != 0) {
-    std::fclose(file_);
+    ::close(fd_);
+    throw InputFileError("cannot start reading " + path_);
+  }
+}
+
+void CsvInput::Open() {
+  if (path_ == "-") {
+    path_ = "standard input";
+    fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else {
+    // A FIFO's open waits for its writer, unless a signal ends the wait.
+    do {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0 && errno == EINTR) ThrowIfInterrupted();
+    } while (fd_ < 0 && errno == EINTR);
+  }
+  if (fd_ < 0) throw InputFileError("cannot open " + path_ + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const std::string why = S_ISDIR(st.st_mode) ? "it is a directory" : std::strerror(errno);
+    ::close(fd_);
+    throw InputFileError("cannot read " + path_ + ": " + why);
+  }
+  rereadable_ = S_ISREG(st.st_mode);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  if (csv_init(parser_.get(), kOptions) != 0) {
+    ::close(fd_);
     throw InputFileError("cannot start reading " + path_);
   }
 }
 
 CsvInput::~CsvInput() {
   csv_free(parser_.get());
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<CsvInput> CsvInput::Again() const {
+  // A descriptor of its own, read with pread: the reading in progress keeps
+  // its place, and the file read is the one being scored even if its name
+  // now stands for another.
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throw InputFileError("cannot read " + path_ + " again: " + std::strerror(errno));
+  std::unique_ptr<CsvInput> again(new CsvInput(fd, path_, true));
+  again->device_ = device_;
+  again->inode_ = inode_;
+  return again;
 }
 
 void CsvInput::ResetParser() {
@@ -55,15 +105,50 @@ void CsvInput::ResetParser() {
   csv_init(parser_.get(), kOptions);
 }
 
+std::size_t CsvInput::ReadBlock() {
+  for (;;) {
+    // A pipe may keep us waiting: the wait ends at data or at a signal,
+    // even one that came just before it.
+    if (!rereadable_ && InterruptionFd() >= 0) {
+      ThrowIfInterrupted();
+      pollfd waits[2] = {{fd_, POLLIN, 0}, {InterruptionFd(), POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+        throw InputFileError("cannot read " + path_ + ": " + std::strerror(errno));
+      }
+      ThrowIfInterrupted();
+    }
+    const ssize_t n = positioned_ ? ::pread(fd_, block_.data(), block_.size(), offset_)
+                                  : ::read(fd_, block_.data(), block_.size());
+    if (n >= 0) {
+      offset_ += n;
+      return static_cast<std::size_t>(n);
+    }
+    if (errno != EINTR) throw InputFileError("cannot read " + path_ + ": " + std::strerror(errno));
+    ThrowIfInterrupted();
+  }
+}
+
 bool CsvInput::ReadLine() {
   carried_.clear();
+  overlong_ = false;
+  bool started = false;
+  // Takes `length` bytes of the line in hand, holding at most kLongestLine.
+  const auto carry = [&](const char* start, std::size_t length) {
+    started = true;
+    if (overlong_) return;
+    if (carried_.size() + length > kLongestLine) {
+      overlong_ = true;
+      std::string().swap(carried_);
+      return;
+    }
+    carried_.append(start, length);
+  };
   for (;;) {
     if (block_pos_ == block_end_) {
-      block_end_ = std::fread(block_.data(), 1, block_.size(), file_);
+      block_end_ = ReadBlock();
       block_pos_ = 0;
       if (block_end_ == 0) {
-        if (std::ferror(file_)) throw InputFileError("cannot read " + path_);
-        if (carried_.empty()) return false;
+        if (!started) return false;
         line_ = carried_;
         ++line_number_;
         return true;
@@ -73,17 +158,17 @@ bool CsvInput::ReadLine() {
     const auto* newline =
         static_cast<const char*>(std::memchr(start, '\n', block_end_ - block_pos_));
     if (newline == nullptr) {
-      carried_.append(start, block_end_ - block_pos_);
+      carry(start, block_end_ - block_pos_);
       block_pos_ = block_end_;
       continue;
     }
     const auto length = static_cast<std::size_t>(newline - start) + 1;
     block_pos_ += length;
     ++line_number_;
-    if (carried_.empty()) {
+    if (!started && length <= kLongestLine) {
       line_ = std::string_view(start, length);
     } else {
-      carried_.append(start, length);
+      carry(start, length);
       line_ = carried_;
     }
     return true;
@@ -97,6 +182,12 @@ bool CsvInput::Next(CsvRow& row) {
     if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.remove_prefix(3);
     row.line = line_number_;
     row.problem.clear();
+    if (overlong_) {
+      row.fields.clear();
+      row.problem = "is longer than " + std::to_string(kLongestLine) +
+                    " bytes, far longer than any row of a study, and is not read";
+      return true;
+    }
     row_ = &row;
     fields_ = 0;
     rows_ended_ = 0;

@@ -44,7 +44,7 @@ FieldProblem Problem(std::string reason) { return FieldProblem{std::move(reason)
 // a literal added before a string.)
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted += text;
+  quoted += Excerpt(text);
   quoted += '"';
   return quoted;
 }
@@ -70,7 +70,7 @@ FieldResult<float> ReadNumber(std::string_view text) {
   try {
     return Val(text);
   } catch (const RuntimeError&) {
-    return Problem(std::string(text) + " is too large");
+    return Problem(Excerpt(text) + " is too large");
   }
 }
 
@@ -225,6 +225,30 @@ void AddSingleField(std::string& line, float value) {
   char buffer[kSingleChars + 1];
   buffer[0] = ',';
   line.append(buffer, 1 + WriteSingle(value, buffer + 1));
+}
+
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  std::size_t shown = text.size();
+  if (shown > kLongest) {
+    shown = kLongest;
+    // Not in the middle of a UTF-8 character.
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+  }
+  std::string excerpt;
+  for (char c : text.substr(0, shown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      excerpt += "\\x";
+      excerpt += kHex[byte >> 4];
+      excerpt += kHex[byte & 15];
+    } else {
+      excerpt += c;
+    }
+  }
+  if (shown < text.size()) excerpt += "... (" + std::to_string(text.size()) + " bytes)";
+  return excerpt;
 }
 
 std::string IsoDate(std::int32_t day_number) {

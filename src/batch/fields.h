@@ -58,4 +58,10 @@ void AddSingleField(std::string& line, float value);
 // yyyy-mm-dd.
 std::string IsoDate(std::int32_t day_number);
 
+// Input text as a message shows it: a control byte as \xNN, so that no input
+// can drive the terminal the message is read on, and a long text cut after
+// its first 40 bytes, with its length, so that a message stays a line
+// however large the field.
+std::string Excerpt(std::string_view text);
+
 }  // namespace gavrol::batch

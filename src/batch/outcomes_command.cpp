@@ -614,6 +614,11 @@ std::string Plural(long n, const char* one, const char* many) {
 int Score(const OutcomesRequest& request, const Settings& settings, std::ostream& out,
           std::ostream& err) {
   CsvInput input(request.input);
+  for (const auto& [file, option] : {std::pair{&request.output, "-o"},
+                                     std::pair{&request.blocks, "--blocks"},
+                                     std::pair{&request.change, "--change"}}) {
+    if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
+  }
   TableOutput table(request.output, out);
   std::optional<TableOutput> blocks, change;
   if (!request.blocks.empty()) blocks.emplace(request.blocks, out);
@@ -652,7 +657,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                         std::to_string(refused) + " refused";
   if (refused > 0) {
     std::string ids;
-    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + id;
+    for (const std::string& id : result.refused) ids += (ids.empty() ? "" : ", ") + Excerpt(id);
     summary += " (" + ids + ")";
   }
   summary +=

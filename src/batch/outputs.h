@@ -1,7 +1,10 @@
-// Where a batch run writes. A run that stops at bad input leaves no half
-// table behind and adds nothing to a records file: the table goes to a new
-// file that takes the place of the old one only when the run ends well, and
-// what the run appended to a records file is taken back.
+// Where a batch run writes, and the promises it keeps there. A file the run
+// replaces (the results table, a report) is written as a new copy beside it,
+// under a name no other run uses and with the replaced file's mode from the
+// start, and takes its place by a rename only once it is whole: after a
+// failure the old file is there unchanged, or no file at all, and the copy
+// is gone. A device or a FIFO named as the table is written as it goes.
+// What the run appended to a records file is taken back when it stops.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +31,9 @@ class OutputError : public std::runtime_error {
 // The results table: a named file, or the stream given (standard output).
 class TableOutput {
  public:
-  // To `stream` when `path` is empty.
+  // To `stream` when `path` is empty. A symbolic link names the file it
+  // points to, which is replaced (the link stays); a link to nothing, a
+  // directory, or an unusable place is refused with OutputError.
   TableOutput(const std::filesystem::path& path, std::ostream& stream);
   ~TableOutput();
   TableOutput(const TableOutput&) = delete;
@@ -37,14 +42,40 @@ class TableOutput {
   void Write(std::string_view bytes);
   // The run ended well: the file takes its place.
   void Commit();
-  // The run stopped: the new file goes, the old one stays.
+  // The run stopped: the new copy goes, the old file stays.
   void Discard();
+  // Written as it goes (standard output, a device, a FIFO): what a stopped
+  // run wrote there stays.
+  bool in_place() const { return in_place_; }
 
  private:
   std::filesystem::path path_;
-  std::filesystem::path partial_;
+  int dir_fd_ = -1;        // the directory of the file replaced
+  std::string copy_name_;  // the new copy's name there; empty when written in place
+  std::string target_name_;
   std::FILE* file_ = nullptr;
   std::ostream* stream_ = nullptr;
+  bool in_place_ = true;
+};
+
+// A directory the run writes files into (`--report DIR`). A file there is
+// replaced only when it is a regular file; a symbolic link or anything else
+// in its place is refused, so that nothing is written outside the directory.
+class OutputDirectory {
+ public:
+  explicit OutputDirectory(const std::filesystem::path& dir);
+  ~OutputDirectory();
+  OutputDirectory(const OutputDirectory&) = delete;
+  OutputDirectory& operator=(const OutputDirectory&) = delete;
+
+  // Replaces (or creates) the file `name` of the directory by `bytes`.
+  void Replace(const std::string& name, std::string_view bytes);
+  // The files written reach the disk.
+  void Sync();
+
+ private:
+  std::filesystem::path dir_;
+  int fd_ = -1;
 };
 
 // A text file that Form 90 records are appended to, which the screens and
@@ -87,9 +118,15 @@ class AppendOutput {
   std::vector<Block> blocks_;
 };
 
-// Replaces the file `path` by `bytes`, as the program's disk-file
-// destinations do.
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// Whether `path` names (through any links) the file of this device and
+// inode: an output that would overwrite the input.
+bool IsSameFile(const std::filesystem::path& path, dev_t device, ino_t inode);
+
+// Refuses (with OutputError) an output `output`, given with `option`, that
+// names the study file `input` ("-": standard input) itself, through a link
+// or another name: the results would take the place of the data.
+void RefuseOutputOverInput(const std::string& input, const std::string& output,
+                           const std::string& option);
 
 // A text destination that collects what is written, for the layouts that
 // write to a TextSink.

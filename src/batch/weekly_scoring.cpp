@@ -48,6 +48,7 @@ FieldResult<float> ReadWeight(std::string_view text) {
 WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options,
                            TableOutput& table)
     : settings_(settings), options_(options), table_(table) {
+  if (options_.report_dir) reports_.emplace(*options_.report_dir);
   for (const auto& [name, value] : ProvenanceColumns(settings_))
     AddField(provenance_, CsvField(value));
 }
@@ -175,12 +176,16 @@ void WeeklyScorer::Finish() {
   line += provenance_;
   line += "\r\n";
 
-  if (options_.report_dir) {
+  if (reports_) {
     StringSink sink;
     WriteWeeklyReport(sink, report, options_.drink_data, /*paper=*/true);
-    WriteWholeFile(*options_.report_dir / (id_text_ + ".txt"), sink.text());
+    reports_->Replace(id_text_ + ".txt", sink.text());
   }
   table_.Write(line);
+}
+
+void WeeklyScorer::Done() {
+  if (reports_) reports_->Sync();
 }
 
 }  // namespace gavrol::batch

@@ -36,6 +36,7 @@ class WeeklyScorer : public ClientScorer {
   void Begin(const ClientRow& row) override;
   void Add(const ClientRow& row) override;
   void Finish() override;
+  void Done() override;
 
  private:
   void TakeDrink(const ClientRow& row);
@@ -43,6 +44,7 @@ class WeeklyScorer : public ClientScorer {
   const BatchSettings& settings_;
   WeeklyOptions options_;
   TableOutput& table_;
+  std::optional<OutputDirectory> reports_;
   std::string provenance_;
   RefuseOnError errors_;
 

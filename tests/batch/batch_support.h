@@ -59,17 +59,20 @@ inline BatchRun RunBatchHere(const std::vector<std::string>& args) {
   return run;
 }
 
-// `binary` ARGS as a child process in `cwd`, without standard input.
+// `binary` ARGS as a child process in `cwd`, with standard input from
+// `input` (nothing by default). A child still running after five minutes
+// is ended by an alarm, so that a run that hangs fails its test.
 inline BatchRun RunChild(const std::string& binary, const std::vector<std::string>& args,
-                         const std::filesystem::path& cwd,
-                         const std::vector<std::string>& env = {}) {
+                         const std::filesystem::path& cwd, const std::vector<std::string>& env = {},
+                         const std::string& input = "/dev/null") {
   TempDir capture;
   const std::string out_path = (capture.path() / "out").string();
   const std::string err_path = (capture.path() / "err").string();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
+    alarm(300);
+    const int in = open(input.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);

@@ -77,6 +77,25 @@ TEST(CsvInputTest, LongFilesAcrossReadBlocks) {
   EXPECT_THAT(rows.back().fields, ElementsAre("199999"));
 }
 
+TEST(CsvInputTest, AnOverlongLineIsNamedNotHeld) {
+  // A line under the bound that runs over a read block is read whole; one
+  // over it is reported in its place, and reading goes on after it.
+  const std::string near(600000, 'n');
+  const std::string over(kLongestLine + 1, 'o');
+  const std::vector<Read> rows = ReadAll("a,b\n" + std::string(500000, ' ') + "x,1\n" + near +
+                                         ",2\n" + over + ",3\n4,4\n" + over);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_THAT(rows[1].fields, ElementsAre("x", "1"));
+  EXPECT_THAT(rows[2].fields, ElementsAre(near, "2"));
+  for (const std::size_t i : {3, 5}) {
+    EXPECT_EQ(rows[i].line, i == 3 ? 4 : 6);
+    EXPECT_THAT(rows[i].problem, HasSubstr("is longer than 1048576 bytes"));
+    EXPECT_TRUE(rows[i].fields.empty());
+  }
+  EXPECT_THAT(rows[4].fields, ElementsAre("4", "4"));
+  EXPECT_EQ(rows[4].line, 5);
+}
+
 TEST(CsvInputTest, AMissingFileIsReported) {
   EXPECT_THROW(CsvInput("/no/such/study.csv"), InputFileError);
 }

@@ -135,5 +135,28 @@ TEST(FieldsTest, SinglesAndDates) {
   EXPECT_EQ(IsoDate(DayNumberOf(3, 15, 91)), "1991-03-15");
 }
 
+TEST(FieldsTest, MessagesShowInputCutAndHarmless) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"two", "two"},
+      {std::string(40, 'x'), std::string(40, 'x')},
+      {std::string(41, 'x'), std::string(40, 'x') + "... (41 bytes)"},
+      {"a\x1B[2Jb\x7F\n", "a\\x1B[2Jb\\x7F\\x0A"},
+      // Not cut inside a UTF-8 character: "\xC3\xA9" straddles byte 40.
+      {std::string(39, 'x') + "\xC3\xA9yz", std::string(39, 'x') + "... (43 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Excerpt(c.text), c.shown);
+  }
+  // A refusal quotes its field the same way, however large the field.
+  const auto refused = ReadNumber(std::string(100000, '1') + "x");
+  ASSERT_TRUE(Refused(refused));
+  EXPECT_EQ(std::get<FieldProblem>(refused).reason,
+            "\"" + std::string(40, '1') + "... (100001 bytes)\" is not a number");
+}
+
 }  // namespace
 }  // namespace gavrol::batch
