@@ -14,7 +14,8 @@
 //   numbers_check --all [MASK...] every one of the 2^32 single bit patterns
 //                                under the masks given (default: one mask per
 //                                decimal count in use, "####", "###.#",
-//                                "###.##"); about an hour per mask
+//                                "###.##"); some 40 minutes a mask on 4
+//                                threads
 //   --stage timing|val|masks     only that part of the default run
 //   --threads N                  share the work among N threads (default 1)
 //
