@@ -221,10 +221,15 @@ std::string SingleText(float value) {
   return std::string(buffer, WriteSingle(value, buffer));
 }
 
+char* WriteSingleField(char* out, float value) {
+  static_assert(kSingleFieldChars == kSingleChars + 1);
+  *out = ',';
+  return out + 1 + WriteSingle(value, out + 1);
+}
+
 void AddSingleField(std::string& line, float value) {
-  char buffer[kSingleChars + 1];
-  buffer[0] = ',';
-  line.append(buffer, 1 + WriteSingle(value, buffer + 1));
+  char buffer[kSingleFieldChars];
+  line.append(buffer, WriteSingleField(buffer, value));
 }
 
 std::string Excerpt(std::string_view text) {

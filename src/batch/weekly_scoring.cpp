@@ -1,5 +1,7 @@
 #include "batch/weekly_scoring.h"
 
+#include <array>
+
 #include "calc/formulas.h"
 #include "weekly/drink_list.h"
 #include "weekly/profile.h"
@@ -170,9 +172,13 @@ void WeeklyScorer::Finish() {
     AddSingleField(line, day.bac);
     AddField(line, ClockText(time));
   }
+  // The 168 hourly values go into a buffer and join the line at once.
+  std::array<char, kWeekHours * kSingleFieldChars> hours;
+  char* end = hours.data();
   for (int h = 0; h < kWeekHours; ++h) {
-    AddSingleField(line, report.hourly[static_cast<std::size_t>(h)]);
+    end = WriteSingleField(end, report.hourly[static_cast<std::size_t>(h)]);
   }
+  line.append(hours.data(), end);
   line += provenance_;
   line += "\r\n";
 
