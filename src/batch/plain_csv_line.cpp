@@ -22,9 +22,8 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std
   const char* const end = line.data() + line.size();
   const char* start = line.data();
   for (;;) {
-    const auto* comma = static_cast<const char*>(
-        std::memchr(start, ',', static_cast<std::size_t>(end - start)));
-    const char* stop = comma == nullptr ? end : comma;
+    const char* stop = start;
+    while (stop != end && *stop != ',') ++stop;
     const char* first = start;
     const char* last = stop;
     while (first != last && IsBlank(*first)) ++first;
