@@ -24,6 +24,8 @@ target_link_libraries(gavrol_batch
   PRIVATE CLI11::CLI11 ${GAVROL_CSV_LIBRARY})
 # The outcome measures of the research side.
 target_link_libraries(gavrol_batch PUBLIC gavrol_outcomes)
+# The analysis files and the pictures.
+target_link_libraries(gavrol_batch PUBLIC gavrol_export gavrol_charts)
 
 # The version every output names, and where the installed SETUP.DAT lies
 # when the program finds none beside itself.

@@ -123,6 +123,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing goes to the system's spooler when there is one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+# gavrol-batch's pictures and reports draw their text in DejaVu Sans; without
+# it fontconfig substitutes whatever font is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/analysis_outputs.h"
 #include "batch/bac_table_command.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
@@ -12,8 +13,12 @@
 #include "batch/interruption.h"
 #include "batch/outcomes_command.h"
 #include "batch/outputs.h"
+#include "batch/report_command.h"
+#include "batch/study_run.h"
 #include "batch/weekly_scoring.h"
 #include "core/runtime_error.h"
+#include "outcomes/drink_units.h"
+#include "outcomes/measures.h"
 
 namespace gavrol::batch {
 namespace {
@@ -24,12 +29,6 @@ struct CommonOptions {
   std::string setup;
   std::string drink_unit;
   std::string weight_unit;
-};
-
-struct StudyOptions {
-  std::string input;
-  std::string output;
-  bool keep_going = false;
 };
 
 void Say(std::ostream& err, const std::string& message) {
@@ -50,83 +49,34 @@ SettingsChoice Choice(const CommonOptions& common) {
   return choice;
 }
 
-// Puts the records file back as it was; a failure there is said, not thrown
-// over the failure being reported.
-void RollBack(AppendOutput* records, std::ostream& err) {
-  if (records == nullptr) return;
-  try {
-    records->Rollback();
-  } catch (const OutputError& e) {
-    Say(err, e.what());
+// The command line as given, for the codebook.
+std::string CommandLine(int argc, const char* const* argv) {
+  std::string line = "gavrol-batch";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    line += ' ';
+    line += arg.find_first_of(" \t'\"") == std::string::npos ? arg : "'" + arg + "'";
   }
+  return line;
 }
 
-// What became of the outputs of a run that stopped.
-std::string StoppedOutputs(const StudyOptions& study, const TableOutput& table,
-                           const AppendOutput* records) {
-  std::string text = "no table was written";
-  if (study.output.empty()) {
-    text = "the table on standard output is incomplete";
-  } else if (table.in_place()) {
-    text = "the table written to " + study.output + " is incomplete";
-  }
-  if (records != nullptr) text += ", and nothing was added to the records file";
-  return text;
-}
-
-// A study file scored client by client into the table, the records or the
-// report files; `make_scorer` builds the scorer and writes what comes first.
-template <typename MakeScorer>
-int ScoreStudy(const StudyOptions& study, std::ostream& out, std::ostream& err,
-               AppendOutput* records, MakeScorer&& make_scorer) {
-  CsvInput input(study.input);
-  if (!study.output.empty()) RefuseOutputOverInput(study.input, study.output, "-o");
-  TableOutput table(study.output, out);
-  StreamResult result;
-  try {
-    auto scorer = make_scorer(table);
-    table.Write(scorer.HeaderLine());
-    result = ScoreClients(input, scorer, {study.keep_going}, err);
-    if (!result.stopped) {
-      scorer.Done();
-      if (records != nullptr) records->Commit();
-      table.Commit();
-    }
-  } catch (const OutputError& e) {
-    // A file that cannot be read or written half-way: nothing of the run is
-    // kept, as when it stops at bad input.
-    table.Discard();
-    RollBack(records, err);
-    Say(err, e.what());
-    Say(err, input.path() + ": stopped; " + StoppedOutputs(study, table, records));
-    return kUsageError;
-  } catch (const InputFileError& e) {
-    table.Discard();
-    RollBack(records, err);
-    Say(err, e.what());
-    Say(err, input.path() + ": stopped; " + StoppedOutputs(study, table, records));
-    return kUsageError;
-  } catch (const Interrupted& e) {
-    table.Discard();
-    RollBack(records, err);
-    Say(err, input.path() + ": stopped by signal " + std::to_string(e.signal) + "; " +
-                 StoppedOutputs(study, table, records));
-    return 128 + e.signal;
-  } catch (...) {
-    RollBack(records, err);
-    throw;
-  }
-  if (result.stopped) {
-    table.Discard();
-    RollBack(records, err);
-    Say(err, input.path() + ": stopped at bad input; " + StoppedOutputs(study, table, records) +
-                 (study.keep_going || result.beyond_keep_going
-                      ? ""
-                      : " (--keep-going scores the other clients)"));
-    return kInputRefused;
-  }
-  Say(err, input.path() + ": " + SummaryText(result));
-  return result.refused.empty() ? kAllScored : kInputRefused;
+// What the codebook says the run computed with.
+exporting::Provenance RunProvenance(const BatchSettings& settings) {
+  exporting::Provenance provenance;
+  for (const auto& [name, value] : ProvenanceColumns(settings)) provenance.push_back({name, value});
+  const outcomes::DrinkDefinition& unit =
+      *outcomes::FindLegacyDrinkDefinition(settings.settings.DrinkUnitCode);
+  provenance.push_back({"drink definition", unit.name + ": " + unit.description + ", " +
+                                                exporting::DecimalText(unit.grams) +
+                                                " g of ethanol"});
+  provenance.push_back({"ethanol density",
+                        exporting::DecimalText(outcomes::kEthanolDensity) + " g/ml"});
+  const outcomes::HeavyCutoffs heavy;
+  provenance.push_back({"heavy drinking day", "at least " + exporting::DecimalText(heavy.female_g) +
+                                                  " g (women), " +
+                                                  exporting::DecimalText(heavy.male_g) +
+                                                  " g (men)"});
+  return provenance;
 }
 
 void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& what) {
@@ -175,7 +125,9 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
       "form90", "Form 90 summaries: the 90-day window and the 27 summary entries per client");
   AddStudyOptions(*form90, form90_study,
                   "one row per client-day: client_id, begin_date, final_date, date, sdus "
-                  "[, peak_bac]");
+                  "[, peak_bac] [, sex]");
+  AnalysisOptions form90_analysis;
+  AddAnalysisOptions(*form90, form90_analysis);
   form90
       ->add_option("--records", records_file,
                    "also append each client's 18-line record, as \"ASCII file out\" does")
@@ -191,6 +143,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   AddStudyOptions(*weekly, weekly_study,
                   "one row per drink: client_id, [name,] gender, weight, begin_day, weekday, "
                   "time, sdus");
+  AnalysisOptions weekly_analysis;
+  AddAnalysisOptions(*weekly, weekly_analysis);
   weekly
       ->add_option("--report", report_dir,
                    "also write each client's report to DIR/<client_id>.txt, as the disk-file "
@@ -232,6 +186,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   OutcomesRequest outcomes_request;
   CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
+  const std::unique_ptr<ReportCommand> report = AddReportCommand(app);
 
   try {
     app.parse(argc, argv);
@@ -241,26 +196,42 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   if (!compressed.empty()) table_request.compressed_pitch = Code(compressed);
   if (!prose_file.empty()) table_request.prose_file = prose_file;
-  if (outcomes->parsed()) return RunOutcomes(outcomes_request, out, err);
+  if (outcomes->parsed()) {
+    return RunOutcomes(outcomes_request, out, err, nullptr, CommandLine(argc, argv));
+  }
+  if (report->outcomes->parsed()) return RunOutcomesReport(*report, CommandLine(argc, argv), err);
 
   try {
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);
+    const RunDescription form90_run{"form90", CommandLine(argc, argv),
+                                    "Form 90 study: " + form90_study.input,
+                                    "One row per client and day of the analysed period.",
+                                    RunProvenance(settings)};
     if (form90->parsed()) {
       std::optional<AppendOutput> records;
       if (!records_file.empty()) {
         RefuseOutputOverInput(form90_study.input, records_file, "--records");
         records.emplace(records_file);
       }
-      return ScoreStudy(
-          form90_study, out, err, records ? &*records : nullptr, [&](TableOutput& table) {
-            return Form90Scorer(settings, form90_options, table, records ? &*records : nullptr);
-          });
+      return ScoreStudy(form90_study, form90_analysis, form90_run, out, err,
+                        records ? &*records : nullptr, nullptr, true, [&](StudyOutputs& outputs) {
+                          return Form90Scorer(settings, form90_options, outputs,
+                                              records ? &*records : nullptr);
+                        });
+    }
+    const RunDescription weekly_run{"weekly", CommandLine(argc, argv),
+                                    "Weekly study: " + weekly_study.input,
+                                    "One row per client and hour of the week (168 rows a client).",
+                                    RunProvenance(settings)};
+    if (report->command->parsed()) {
+      return RunReport(*report, settings, weekly_run, form90_run, out, err);
     }
     if (weekly->parsed()) {
       if (!report_dir.empty()) weekly_options.report_dir = report_dir;
-      return ScoreStudy(weekly_study, out, err, nullptr, [&](TableOutput& table) {
-        return WeeklyScorer(settings, weekly_options, table);
-      });
+      return ScoreStudy(weekly_study, weekly_analysis, weekly_run, out, err, nullptr, nullptr, true,
+                        [&](StudyOutputs& outputs) {
+                          return WeeklyScorer(settings, weekly_options, outputs);
+                        });
     }
     try {
       const std::string text = BacTableText(settings, table_request);

@@ -197,39 +197,13 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
   return std::string(text);
 }
 
-namespace {
-
-// Room for the longest fixed text of a single (39 digits before the point,
-// or 45 decimals).
-constexpr std::size_t kSingleChars = 64;
-
-// SingleText at `out` (room for kSingleChars); returns the count.
-std::size_t WriteSingle(float value, char* out) {
-  if (value == 0) {  // never "-0"
-    *out = '0';
-    return 1;
-  }
-  auto [end, error] = std::to_chars(out, out + kSingleChars, value, std::chars_format::fixed);
-  (void)error;
-  return static_cast<std::size_t>(end - out);
-}
-
-}  // namespace
-
 std::string SingleText(float value) {
-  char buffer[kSingleChars];
-  return std::string(buffer, WriteSingle(value, buffer));
-}
-
-char* WriteSingleField(char* out, float value) {
-  static_assert(kSingleFieldChars == kSingleChars + 1);
-  *out = ',';
-  return out + 1 + WriteSingle(value, out + 1);
-}
-
-void AddSingleField(std::string& line, float value) {
-  char buffer[kSingleFieldChars];
-  line.append(buffer, WriteSingleField(buffer, value));
+  if (value == 0) return "0";  // never "-0"
+  std::array<char, 64> buffer{};
+  auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  (void)error;
+  return std::string(buffer.data(), end);
 }
 
 std::string Excerpt(std::string_view text) {

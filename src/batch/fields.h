@@ -51,14 +51,6 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
 // The shortest decimal text that reads back as the same single ("0.1",
 // "33.333332", "12").
 std::string SingleText(float value);
-// Appends a comma and SingleText(value) to a table line, without a string
-// of its own in between (a weekly line has 190 of them).
-void AddSingleField(std::string& line, float value);
-// Writes a comma and SingleText(value) at `out`, which has room for
-// kSingleFieldChars; returns the end. For a run of numbers put into a buffer
-// and appended at once.
-inline constexpr std::size_t kSingleFieldChars = 65;
-char* WriteSingleField(char* out, float value);
 
 // yyyy-mm-dd.
 std::string IsoDate(std::int32_t day_number);

@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 
+#include "batch/analysis_outputs.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/outputs.h"
 #include "form90/form90_data.h"
+#include "outcomes/day_series.h"
 
 namespace gavrol::batch {
 
@@ -24,12 +26,13 @@ struct Form90Options {
 
 class Form90Scorer : public ClientScorer {
  public:
-  // `records` may be null (no records file).
-  Form90Scorer(const BatchSettings& settings, const Form90Options& options, TableOutput& table,
+  // `records` may be null (no records file). The table's columns go to
+  // `outputs` at once.
+  Form90Scorer(const BatchSettings& settings, const Form90Options& options, StudyOutputs& outputs,
                AppendOutput* records);
 
-  // The table's header line, CR LF included.
-  std::string HeaderLine() const;
+  static std::vector<exporting::Column> TableColumns(const BatchSettings& settings);
+  static std::vector<exporting::Column> DailyColumns(const BatchSettings& settings);
 
   std::span<const ColumnSpec> Columns() const override;
   void Begin(const ClientRow& row) override;
@@ -39,18 +42,22 @@ class Form90Scorer : public ClientScorer {
  private:
   void TakeDay(const ClientRow& row);
   void CheckSameAsFirst(const ClientRow& row);
-  std::string TableLine() const;
+  std::vector<exporting::Cell> TableCells() const;
+  void WriteDaily(const outcomes::DaySeries& series);
+  ClientPictures Pictures(const outcomes::DaySeries& series) const;
 
   const BatchSettings& settings_;
   Form90Options options_;
-  TableOutput& table_;
+  StudyOutputs& outputs_;
   AppendOutput* records_;
-  std::string provenance_;  // the provenance fields of every row, with their commas
+  std::vector<exporting::Cell> provenance_;  // the provenance fields of every row
+  double unit_grams_;                        // grams of ethanol in one SDU
 
   // The client in hand.
   std::string id_text_;  // as the file gives it
   Form90Data data_;
-  std::string begin_text_, final_text_, peak_text_;
+  std::string begin_text_, final_text_, peak_text_, sex_text_;
+  outcomes::Sex sex_ = outcomes::Sex::kUnknown;
   std::bitset<kDailySlots + 1> has_row_;
   std::array<long, kDailySlots + 1> row_line_{};
 };

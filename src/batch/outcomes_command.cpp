@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "batch/batch_cli.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
+#include "batch/outcomes_analysis.h"
 #include "batch/outcomes_input.h"
+#include "batch/study_run.h"
 #include "batch/outputs.h"
 #include "outcomes/day_series.h"
 #include "outcomes/drink_units.h"
@@ -266,8 +269,8 @@ struct Visit {
 class OutcomesScorer : public ClientScorer {
  public:
   OutcomesScorer(const Settings& settings, TableOutput& table, TableOutput* blocks,
-                 TableOutput* change)
-      : s_(settings), table_(table), blocks_(blocks), change_(change) {
+                 TableOutput* change, OutcomesAnalysis* analysis = nullptr)
+      : s_(settings), table_(table), blocks_(blocks), change_(change), analysis_(analysis) {
     columns_.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
     for (const std::string& name : s_.kept_lower) columns_.push_back({name, true});
   }
@@ -350,6 +353,12 @@ class OutcomesScorer : public ClientScorer {
       }
       for (std::size_t v = 0; v < visit_count_; ++v) {
         if (v != first) change_lines += ChangeLine(visits_[first], visits_[v]);
+      }
+    }
+    if (analysis_ != nullptr && analysis_->wanted()) {
+      for (std::size_t v = 0; v < visit_count_; ++v) analysis_->Check(visits_[v].series);
+      for (std::size_t v = 0; v < visit_count_; ++v) {
+        analysis_->Visit(visits_[v].series, visits_[v].measures);
       }
     }
     // Written only once every visit of the client has been scored: a refusal
@@ -582,6 +591,7 @@ class OutcomesScorer : public ClientScorer {
   TableOutput& table_;
   TableOutput* blocks_;
   TableOutput* change_;
+  OutcomesAnalysis* analysis_;
   std::vector<ColumnSpec> columns_;
 
   // The client in hand; its visits' storage is kept for the next client.
@@ -611,42 +621,147 @@ std::string Plural(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// What the codebook says the run computed with.
+exporting::Provenance OutcomesProvenance(const Settings& settings) {
+  std::string units;
+  for (const DrinkDefinition* unit : settings.report_units) {
+    units += (units.empty() ? "" : "; ") + unit->name + ": " + unit->description;
+  }
+  std::string codes;
+  for (const double code : settings.missing_codes) {
+    codes += (codes.empty() ? "" : ", ") + exporting::DecimalText(code);
+  }
+  return {
+      {"input unit", settings.input_unit->name + ": " + settings.input_unit->description + ", " +
+                         exporting::DecimalText(settings.input_unit->grams) + " g of ethanol"},
+      {"report units", units.empty() ? "the input unit" : units},
+      {"ethanol density", exporting::DecimalText(outcomes::kEthanolDensity) + " g/ml"},
+      {"heavy drinking day", "at least " + exporting::DecimalText(settings.measures.heavy.female_g) +
+                                 " g (women), " +
+                                 exporting::DecimalText(settings.measures.heavy.male_g) +
+                                 " g (men)"},
+      {"missing codes", codes.empty() ? "empty and NA only" : codes},
+      {"days without a row", settings.missing_days_zero ? "0 drinks" : "missing"},
+  };
+}
+
 int Score(const OutcomesRequest& request, const Settings& settings, std::ostream& out,
-          std::ostream& err) {
+          std::ostream& err, ClientPages* pages, const std::string& command_line) {
   CsvInput input(request.input);
   for (const auto& [file, option] : {std::pair{&request.output, "-o"},
                                      std::pair{&request.blocks, "--blocks"},
-                                     std::pair{&request.change, "--change"}}) {
+                                     std::pair{&request.change, "--change"},
+                                     std::pair{&request.analysis.daily, "--daily"},
+                                     std::pair{&request.analysis.codebook, "--codebook"}}) {
     if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
   }
-  TableOutput table(request.output, out);
-  std::optional<TableOutput> blocks, change;
-  if (!request.blocks.empty()) blocks.emplace(request.blocks, out);
-  if (!request.change.empty()) change.emplace(request.change, out);
-  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr);
-  table.Write(scorer.HeaderLine(false));
+  const AnalysisOptions& analysis = request.analysis;
+  const exporting::Format format = *exporting::ParseFormat(analysis.format);
+  // The table is written as CSV; another format, or none for a report, is
+  // made from that CSV once the run has ended well.
+  const bool convert = format != exporting::Format::kCsv || pages != nullptr;
+  std::ostringstream held;
+  TableOutput table(convert ? std::string() : request.output, convert ? held : out);
+  std::optional<TableOutput> converted, daily;
+  if (convert && pages == nullptr) converted.emplace(request.output, out);
+  if (!analysis.daily.empty() && pages == nullptr) daily.emplace(analysis.daily, out);
+  std::optional<std::filesystem::path> plots;
+  if (!analysis.plots.empty() && pages == nullptr) plots = analysis.plots;
+  // The blocks and change tables likewise; a report writes neither.
+  std::ostringstream held_blocks, held_change;
+  std::optional<TableOutput> blocks, change, converted_blocks, converted_change;
+  if (!request.blocks.empty() && pages == nullptr) {
+    blocks.emplace(convert ? std::string() : request.blocks, convert ? held_blocks : out);
+    if (convert) converted_blocks.emplace(request.blocks, out);
+  }
+  if (!request.change.empty() && pages == nullptr) {
+    change.emplace(convert ? std::string() : request.change, convert ? held_change : out);
+    if (convert) converted_change.emplace(request.change, out);
+  }
+  StudyOutputs outputs(format, converted ? &*converted : nullptr, daily ? &*daily : nullptr,
+                       plots, pages);
+  OutcomesAnalysis pictures(outputs, *settings.input_unit, settings.report_units,
+                            settings.measures.heavy);
+  OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr,
+                        &pictures);
+  const std::string header = scorer.HeaderLine(false);
+  const std::vector<exporting::Column> columns = OutcomesTableColumns(
+      header, settings.kept, *settings.input_unit, settings.report_units);
+  const std::vector<exporting::Column> block_columns = OutcomesTableColumns(
+      scorer.HeaderLine(true), settings.kept, *settings.input_unit, settings.report_units);
+  const std::vector<exporting::Column> change_columns = OutcomesTableColumns(
+      scorer.ChangeHeaderLine(), settings.kept, *settings.input_unit, settings.report_units);
+  outputs.Begin(columns, pictures.DailyColumns());
+  table.Write(header);
   if (blocks) blocks->Write(scorer.HeaderLine(true));
   if (change) change->Write(scorer.ChangeHeaderLine());
 
   StreamOptions options;
   options.keep_going = settings.keep_going;
   options.other_columns = true;
-  const StreamResult result = ScoreClients(input, scorer, options, err);
-  if (result.stopped) {
+  const auto discard = [&] {
     table.Discard();
+    if (converted) converted->Discard();
+    if (daily) daily->Discard();
     if (blocks) blocks->Discard();
     if (change) change->Discard();
+    if (converted_blocks) converted_blocks->Discard();
+    if (converted_change) converted_change->Discard();
+  };
+  StreamResult result;
+  try {
+    result = ScoreClients(input, scorer, options, err);
+  } catch (...) {
+    discard();
+    throw;
+  }
+  if (result.stopped) {
+    discard();
     Say(err, request.input + ": stopped at bad input; " +
-                 (request.output.empty() ? std::string("the table on standard output is incomplete")
-                                         : "no table was written") +
+                 (pages != nullptr      ? std::string("no report was finished")
+                  : request.output.empty() ? std::string("the table on standard output is incomplete")
+                                           : "no table was written") +
                  (settings.keep_going || result.beyond_keep_going
                       ? ""
                       : " (--keep-going scores the other clients)"));
     return kInputRefused;
   }
   table.Commit();
+  if (convert) {
+    std::istringstream lines(held.str());
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) outputs.Summary(OutcomesRowCells(line, columns));
+  }
+  outputs.Finish("Outcomes study: " + request.input);
   if (blocks) blocks->Commit();
   if (change) change->Commit();
+  if (converted_blocks) WriteConvertedTable(held_blocks.str(), block_columns, format, *converted_blocks);
+  if (converted_change) WriteConvertedTable(held_change.str(), change_columns, format, *converted_change);
+  if (converted) converted->Commit();
+  if (daily) daily->Commit();
+  if (converted_blocks) converted_blocks->Commit();
+  if (converted_change) converted_change->Commit();
+  if (pages == nullptr) {
+    if (const auto path = CodebookPath(request.output.empty() ? analysis.daily : request.output,
+                                       analysis.codebook)) {
+      const RunDescription run{"outcomes", command_line, "",
+                               "One row per client, visit and day of the period.",
+                               OutcomesProvenance(settings)};
+      std::vector<exporting::CodebookFile> extra;
+      if (blocks) {
+        extra.push_back({request.blocks, "The measures of each 30-day block of each period.",
+                         format, block_columns});
+      }
+      if (change) {
+        extra.push_back({request.change,
+                         "Each later visit's change from the client's first (later minus first).",
+                         format, change_columns});
+      }
+      WriteCodebook(*path, run, {request.input, request.output, request.keep_going}, analysis,
+                    outputs, extra);
+    }
+  }
 
   // Every client of the file is counted once: scored, insufficient, refused
   // or left to the other shards.
@@ -732,13 +847,15 @@ CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
       ->add_option("--shard", request.shard,
                    "score only the clients of shard K of N (1 + FNV-1a 64 of the ID mod N = K)")
       ->type_name("K/N");
+  AddAnalysisOptions(*command, request.analysis);
   command->add_flag("--keep-going", request.keep_going,
                     "score the valid clients and list the refused ones, instead of stopping at the "
                     "first bad input");
   return command;
 }
 
-int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err) {
+int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err,
+                ClientPages* pages, const std::string& command_line) {
   Settings settings;
   try {
     settings = MakeSettings(request);
@@ -747,7 +864,7 @@ int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream&
     return kUsageError;
   }
   try {
-    return Score(request, settings, out, err);
+    return Score(request, settings, out, err, pages, command_line);
   } catch (const InputFileError& e) {
     Say(err, e.what());
   } catch (const OutputError& e) {

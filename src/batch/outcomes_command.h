@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/analysis_outputs.h"
+
 namespace CLI {
 class App;
 }
@@ -32,13 +34,16 @@ struct OutcomesRequest {
   std::optional<std::string> date_format;
   std::string shard;  // K/N
   bool keep_going = false;
+  AnalysisOptions analysis;  // --format, --daily, --codebook, --plots
 };
 
 // Adds the command and its options to `app`; the request is filled when the
 // command line is parsed.
 CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request);
 
-// Runs a parsed request: the exit status of gavrol-batch.
-int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err);
+// Runs a parsed request: the exit status of gavrol-batch. `pages` (the
+// report command's) takes each client-visit's page; no table is written then.
+int RunOutcomes(const OutcomesRequest& request, std::ostream& out, std::ostream& err,
+                ClientPages* pages = nullptr, const std::string& command_line = {});
 
 }  // namespace gavrol::batch

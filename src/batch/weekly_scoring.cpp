@@ -1,21 +1,30 @@
 #include "batch/weekly_scoring.h"
 
-#include <array>
-
 #include "calc/formulas.h"
 #include "weekly/drink_list.h"
 #include "weekly/profile.h"
 #include "weekly/report_layout.h"
 #include "weekly/week_time.h"
+#include "outcomes/drink_units.h"
+#include "outcomes/measures.h"
 
 namespace gavrol::batch {
 namespace {
 
-enum Column : std::size_t { kClientId, kName, kGender, kWeight, kBeginDay, kWeekday, kTime, kSdus };
+using exporting::Cell;
+using TableColumn = exporting::Column;
+using exporting::ColumnType;
 
-// Room for a whole table line (168 hourly values and the rest), so that it
-// is not grown a dozen times per client.
-constexpr std::size_t kLineReserve = 4096;
+TableColumn Text(std::string name, std::string label, std::string definition = {}) {
+  return {std::move(name), ColumnType::kText, std::move(label), "", std::move(definition), {}, {}};
+}
+
+TableColumn Number(std::string name, std::string label, std::string unit, std::string definition) {
+  return {std::move(name), ColumnType::kNumber, std::move(label), std::move(unit),
+          std::move(definition), {}, {}};
+}
+
+enum Column : std::size_t { kClientId, kName, kGender, kWeight, kBeginDay, kWeekday, kTime, kSdus };
 
 constexpr ColumnSpec kColumns[] = {
     {"client_id", true}, {"name", false},   {"gender", true}, {"weight", true},
@@ -48,24 +57,64 @@ FieldResult<float> ReadWeight(std::string_view text) {
 }  // namespace
 
 WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options,
-                           TableOutput& table)
-    : settings_(settings), options_(options), table_(table) {
+                           StudyOutputs& outputs)
+    : settings_(settings), options_(options), outputs_(outputs) {
   if (options_.report_dir) reports_.emplace(*options_.report_dir);
-  for (const auto& [name, value] : ProvenanceColumns(settings_))
-    AddField(provenance_, CsvField(value));
+  for (const auto& [name, value] : ProvenanceColumns(settings_)) {
+    provenance_.push_back(Cell::Text(value));
+  }
+  outputs_.Begin(TableColumns(settings_), HourlyColumns());
 }
 
-std::string WeeklyScorer::HeaderLine() const {
-  std::string line =
-      "client_id,name,gender,weight,begin_day,drinks,sdu_total,week_max_bac,week_max_day,"
-      "week_max_time";
+std::vector<TableColumn> WeeklyScorer::TableColumns(const BatchSettings& settings) {
+  const std::string weight_unit = WeightUnitName(settings.settings.WeightUnit);
+  std::vector<TableColumn> columns = {
+      Text("client_id", "Client ID"),
+      Text("name", "Name"),
+      {"gender", ColumnType::kText, "Gender", "", "F or M: the gender constant of the BAC formula.",
+       {}, {{"F", "female"}, {"M", "male"}}},
+      Number("weight", "Body weight", weight_unit, "The body weight, in " + weight_unit + "."),
+      Text("begin_day", "The weekday the week begins on"),
+      {"drinks", ColumnType::kInteger, "Drinks in the week", "drinks",
+       "The number of drinks entered.", {}, {}},
+      Number("sdu_total", "SDUs in the week", "SDUs",
+             "The week's standard drinks in the drink unit " + settings.units.DrinkUnitName + "."),
+      Number("week_max_bac", "Weekly maximum BAC", "mg%",
+             "The highest BAC just after a drink; 0 for an empty week."),
+      Text("week_max_day", "Day of the weekly maximum"),
+      Text("week_max_time", "Time of the weekly maximum", "As the report shows it: 10:49 pm."),
+  };
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const std::string day = "day" + std::to_string(p);
-    line += "," + day + "_weekday," + day + "_max_bac," + day + "_max_time";
+    columns.push_back(Text(day + "_weekday", "Weekday of day " + std::to_string(p)));
+    columns.push_back(Number(day + "_max_bac", "Maximum BAC of day " + std::to_string(p), "mg%",
+                             "The larger of the BAC carried into the day and the BAC just "
+                             "after each of its drinks."));
+    columns.push_back(Text(day + "_max_time", "Time of day " + std::to_string(p) + "'s maximum"));
   }
-  for (int h = 0; h < kWeekHours; ++h) line += ",bac_hour_" + std::to_string(h);
-  for (const auto& [name, value] : ProvenanceColumns(settings_)) line += "," + name;
-  return line + "\r\n";
+  for (int h = 0; h < kWeekHours; ++h) {
+    columns.push_back(Number("bac_hour_" + std::to_string(h),
+                             "BAC at week hour " + std::to_string(h), "mg%",
+                             "The BAC at the stroke of hour " + std::to_string(h) +
+                                 " from 12:00 am of the week's first day."));
+  }
+  for (const auto& [name, value] : ProvenanceColumns(settings)) {
+    columns.push_back(Text(name, "Computed with: " + name, "The same on every row: " + value + "."));
+  }
+  return columns;
+}
+
+std::vector<TableColumn> WeeklyScorer::HourlyColumns() {
+  return {
+      Text("client_id", "Client ID"),
+      {"hour", ColumnType::kInteger, "Week hour", "hours",
+       "Hours from 12:00 am of the week's first day (0-167).", {}, {}},
+      {"day", ColumnType::kInteger, "Day of the week", "", "1 for the week's first day, to 7.",
+       {}, {}},
+      Text("weekday", "Weekday"),
+      Text("clock", "Clock time", "The hour's start, 24-hour hh:mm."),
+      Number("bac", "BAC", "mg%", "The BAC at the stroke of the hour."),
+  };
 }
 
 std::span<const ColumnSpec> WeeklyScorer::Columns() const { return kColumns; }
@@ -96,6 +145,7 @@ void WeeklyScorer::Begin(const ClientRow& row) {
   gender_ = Take(ReadGender(gender_text_), "gender");
   weight_ = Take(ReadWeight(weight_text_), "weight");
   begin_day_ = Take(ReadWeekday(begin_text_), "begin_day");
+  if (outputs_.wants_pictures()) CheckFileStem(id_text_);
   TakeDrink(row);
 }
 
@@ -152,42 +202,107 @@ void WeeklyScorer::Finish() {
   report.hourly = HourlyProfile(list, rises);
   report.sdu_total = WeeklySduTotal(list);
 
-  std::string line;
-  line.reserve(kLineReserve);
-  line += CsvField(id_text_);
-  AddField(line, CsvField(name_text_));
-  AddField(line, std::string(1, gender_));
-  AddSingleField(line, weight_);
-  AddField(line, DayName(DayNames[static_cast<std::size_t>(begin_day_)]));
-  AddField(line, std::to_string(list.n));
-  AddSingleField(line, report.sdu_total);
+  std::vector<Cell> cells = {Cell::Text(id_text_), Cell::Text(name_text_),
+                             Cell::Text(std::string(1, gender_)), Cell::Number(SingleText(weight_)),
+                             Cell::Text(DayName(DayNames[static_cast<std::size_t>(begin_day_)])),
+                             Cell::Integer(list.n), Cell::Number(SingleText(report.sdu_total))};
   const WeekTime week = FormatWeekTime(begin_day_, MaximumMinutes(report.weekly_maximum.time));
-  AddSingleField(line, report.weekly_maximum.bac);
-  AddField(line, DayName(week.day_name));
-  AddField(line, ClockText(week));
+  cells.push_back(Cell::Number(SingleText(report.weekly_maximum.bac)));
+  cells.push_back(Cell::Text(DayName(week.day_name)));
+  cells.push_back(Cell::Text(ClockText(week)));
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const BacAtTime& day = report.day_maxima[static_cast<std::size_t>(p)];
     const WeekTime time = FormatWeekTime(begin_day_, MaximumMinutes(day.time));
-    AddField(line, DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]));
-    AddSingleField(line, day.bac);
-    AddField(line, ClockText(time));
+    cells.push_back(
+        Cell::Text(DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))])));
+    cells.push_back(Cell::Number(SingleText(day.bac)));
+    cells.push_back(Cell::Text(ClockText(time)));
   }
-  // The 168 hourly values go into a buffer and join the line at once.
-  std::array<char, kWeekHours * kSingleFieldChars> hours;
-  char* end = hours.data();
   for (int h = 0; h < kWeekHours; ++h) {
-    end = WriteSingleField(end, report.hourly[static_cast<std::size_t>(h)]);
+    cells.push_back(Cell::Number(SingleText(report.hourly[static_cast<std::size_t>(h)])));
   }
-  line.append(hours.data(), end);
-  line += provenance_;
-  line += "\r\n";
+  cells.insert(cells.end(), provenance_.begin(), provenance_.end());
 
   if (reports_) {
     StringSink sink;
     WriteWeeklyReport(sink, report, options_.drink_data, /*paper=*/true);
     reports_->Replace(id_text_ + ".txt", sink.text());
   }
-  table_.Write(line);
+  outputs_.Summary(cells);
+  if (outputs_.wants_daily()) {
+    std::vector<Cell> row(6);
+    row[0] = Cell::Text(id_text_);
+    for (int h = 0; h < kWeekHours; ++h) {
+      const int p = h / 24 + 1;
+      row[1] = Cell::Integer(h);
+      row[2] = Cell::Integer(p);
+      row[3] = Cell::Text(DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]));
+      std::array<char, 8> clock{};
+      std::snprintf(clock.data(), clock.size(), "%02d:00", h % 24);
+      row[4] = Cell::Text(clock.data());
+      row[5] = Cell::Number(SingleText(report.hourly[static_cast<std::size_t>(h)]));
+      outputs_.Daily(row);
+    }
+  }
+  if (outputs_.wants_pictures()) outputs_.Pictures(Pictures(list, report, week));
+}
+
+ClientPictures WeeklyScorer::Pictures(const DrinkList& list, const WeekReport& report,
+                                      const WeekTime& week_max) const {
+  ClientPictures client;
+  client.stem = id_text_;
+  charts::WeekProfile& profile = client.profile.emplace();
+  profile.title = "Client " + id_text_ + (name_text_.empty() ? "" : " (" + name_text_ + ")") +
+                  ": blood alcohol over the week";
+  // The hours the table and the hourly file give, 0 to 167.
+  for (int h = 0; h < kWeekHours; ++h) profile.bac.push_back(report.hourly[static_cast<std::size_t>(h)]);
+  for (int i = 0; i < list.n; ++i) {
+    // The time the drink was stated for, not the offset the BAC uses.
+    profile.drink_hours.push_back(DrinkMinutes(list.time[static_cast<std::size_t>(i)]) / 60.0);
+  }
+  for (int p = 1; p <= kDaysPerWeek; ++p) {
+    profile.day_names[static_cast<std::size_t>(p - 1)] =
+        DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]);
+  }
+  profile.max_bac = report.weekly_maximum.bac;
+  profile.max_hour = report.weekly_maximum.time;
+  profile.max_text = "Weekly maximum: " + SingleText(report.weekly_maximum.bac) + " mg% (" +
+                     DayName(week_max.day_name) + " " + ClockText(week_max) + ")";
+
+  // The days' drinks in grams, for the study's distributions: a day with a
+  // drink is a drinking day, a heavy one by the client's sex.
+  const double unit_grams =
+      outcomes::FindLegacyDrinkDefinition(settings_.settings.DrinkUnitCode)->grams;
+  outcomes::DaySeries series;
+  series.sex = static_cast<outcomes::Sex>(gender_);
+  series.grams.assign(kDaysPerWeek, 0.0);
+  for (int p = 1; p <= kDaysPerWeek; ++p) {
+    const int weekday = WeekdayAt(begin_day_, p);
+    for (int k = 1; k <= drinks_on_[static_cast<std::size_t>(weekday)]; ++k) {
+      series.grams[static_cast<std::size_t>(p - 1)] +=
+          static_cast<double>(drinks_.At(weekday, k).amount) * unit_grams;
+    }
+  }
+  const outcomes::OutcomeMeasures measures =
+      outcomes::ComputeMeasures(outcomes::WholePeriod(series), {});
+  client.pda = measures.pda;
+  client.phdd = measures.phdd;
+
+  client.subheading = "Gender " + std::string(1, gender_) + ", weight " + SingleText(weight_) +
+                      " " + WeightUnitName(settings_.settings.WeightUnit) + ", week from " +
+                      profile.day_names[0] + "; drink unit " + settings_.units.DrinkUnitName;
+  client.table_header = {"Weekly BAC summary", "BAC (mg%)", "Time"};
+  client.table_rows.push_back({"Weekly maximum (" + DayName(week_max.day_name) + ")",
+                               SingleText(report.weekly_maximum.bac), ClockText(week_max)});
+  for (int p = 1; p <= kDaysPerWeek; ++p) {
+    const BacAtTime& day = report.day_maxima[static_cast<std::size_t>(p)];
+    const WeekTime time = FormatWeekTime(begin_day_, MaximumMinutes(day.time));
+    client.table_rows.push_back({"Maximum on " + profile.day_names[static_cast<std::size_t>(p - 1)],
+                                 SingleText(day.bac), ClockText(time)});
+  }
+  client.table_rows.push_back({"Drinks in the week", std::to_string(list.n), ""});
+  client.table_rows.push_back({"SDUs in the week", SingleText(report.sdu_total), ""});
+  return client;
 }
 
 void WeeklyScorer::Done() {

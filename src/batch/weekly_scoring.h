@@ -11,10 +11,14 @@
 #include <span>
 #include <string>
 
+#include "batch/analysis_outputs.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/outputs.h"
+#include "weekly/drink_list.h"
+#include "weekly/week_time.h"
 #include "weekly/weekly_data.h"
+#include "weekly/report_layout.h"
 
 namespace gavrol::batch {
 
@@ -27,10 +31,11 @@ struct WeeklyOptions {
 
 class WeeklyScorer : public ClientScorer {
  public:
-  WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options, TableOutput& table);
+  // The table's columns go to `outputs` at once.
+  WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options, StudyOutputs& outputs);
 
-  // The table's header line, CR LF included.
-  std::string HeaderLine() const;
+  static std::vector<exporting::Column> TableColumns(const BatchSettings& settings);
+  static std::vector<exporting::Column> HourlyColumns();
 
   std::span<const ColumnSpec> Columns() const override;
   void Begin(const ClientRow& row) override;
@@ -40,12 +45,14 @@ class WeeklyScorer : public ClientScorer {
 
  private:
   void TakeDrink(const ClientRow& row);
+  ClientPictures Pictures(const DrinkList& list, const WeekReport& report,
+                          const WeekTime& week_max) const;
 
   const BatchSettings& settings_;
   WeeklyOptions options_;
-  TableOutput& table_;
+  StudyOutputs& outputs_;
   std::optional<OutputDirectory> reports_;
-  std::string provenance_;
+  std::vector<exporting::Cell> provenance_;
   RefuseOnError errors_;
 
   // The client in hand.
