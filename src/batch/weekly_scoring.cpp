@@ -153,7 +153,13 @@ std::vector<TableColumn> WeeklyScorer::HourlyColumns() {
 std::span<const ColumnSpec> WeeklyScorer::Columns() const { return kColumns; }
 
 void WeeklyScorer::Begin(const ClientRow& row) {
-  drinks_ = WeeklyDrinks{};
+  // Only the entries the last client filled need clearing: a whole new
+  // WeeklyDrinks is 210 strings made and dropped per client.
+  for (int weekday = 1; weekday <= kDaysPerWeek; ++weekday) {
+    for (int entry = 1; entry <= drinks_on_[static_cast<std::size_t>(weekday)]; ++entry) {
+      drinks_.At(weekday, entry) = DrinkEntry{};
+    }
+  }
   drinks_on_.fill(0);
   id_text_ = row.Field(kClientId);
   if (id_text_.empty()) throw Refusal{"client_id: is empty"};
@@ -227,9 +233,12 @@ void WeeklyScorer::Finish() {
   report.weight_unit = settings_.settings.WeightUnit;
   report.begin_day = begin_day_;
   report.drinks = &list;
-  report.weekly_maximum = WeeklyMaximum(list, model);
-  report.day_maxima = DailyMaxima(list, model);
-  report.hourly = HourlyProfile(list, model);
+  // errors_ refuses the client at the first error, so each rise is found
+  // once for the three.
+  const DrinkRises rises = RisesOf(list, model);
+  report.weekly_maximum = WeeklyMaximum(list, rises);
+  report.day_maxima = DailyMaxima(list, rises);
+  report.hourly = HourlyProfile(list, rises);
   report.sdu_total = WeeklySduTotal(list);
 
   std::vector<Cell> cells = {Cell::Text(id_text_), Cell::Text(name_text_),
