@@ -124,6 +124,19 @@ TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
   const std::string codebook = study.Read("o.dta.codebook.md");
   EXPECT_THAT(codebook, HasSubstr("## " + study.File("b.dta")));
   EXPECT_THAT(codebook, HasSubstr("| two_level_reduction | integer |"));
+  // The change columns are described as the measures are: their units (the
+  // drink change in the input unit), what they are, and the flag's labels.
+  EXPECT_THAT(codebook, HasSubstr("| pda_change | number | percentage points | The later "
+                                  "visit's pda minus the first visit's."));
+  EXPECT_THAT(codebook, HasSubstr("| ddd_change | number | drinks of US14 |"));
+  const testing::StatFile change = testing::ReadStatisticsFile(study.File("c.dta"), true);
+  ASSERT_EQ(change.error, READSTAT_OK);
+  const int flag = change.Index("two_level_reduction");
+  ASSERT_GE(flag, 0);
+  const testing::ReadVariable& reduction = change.variables[static_cast<std::size_t>(flag)];
+  EXPECT_EQ(reduction.label, "WHO risk level fell by 2 or more");
+  ASSERT_EQ(change.value_labels.count(reduction.label_set), 1u);
+  EXPECT_EQ(change.value_labels.at(reduction.label_set).at("1"), "yes");
 }
 
 TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
