@@ -747,7 +747,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                                        analysis.codebook)) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
-                               OutcomesProvenance(settings)};
+                               OutcomesProvenance(settings),
+                               "The results: one row per client and visit."};
       std::vector<exporting::CodebookFile> extra;
       if (blocks) {
         extra.push_back({request.blocks, "The measures of each 30-day block of each period.",

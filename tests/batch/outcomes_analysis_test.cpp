@@ -87,6 +87,8 @@ TEST(OutcomesAnalysisTest, TheSpssTableHoldsTheCsvTablesValuesAndLabels) {
   const std::string codebook = study.Read("o.sav.codebook.md");
   for (const std::string& name : header) EXPECT_THAT(codebook, HasSubstr("| " + name + " | "));
   EXPECT_THAT(codebook, HasSubstr("- input unit: US14"));
+  // Its rows are client-visits, as the table's are (F-1 has two).
+  EXPECT_THAT(codebook, HasSubstr("The results: one row per client and visit."));
 }
 
 TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
