@@ -274,9 +274,16 @@ std::vector<Column> OutcomesAnalysis::DailyColumns() const {
 }
 
 void OutcomesAnalysis::Check(const outcomes::DaySeries& series) const {
-  if (outputs_.wants_pictures()) {
-    CheckFileStem(series.client_id + (series.visit.empty() ? "" : "_" + series.visit));
+  if (!outputs_.wants_pictures()) return;
+  const std::string stem = series.client_id + (series.visit.empty() ? "" : "_" + series.visit);
+  // The refusal names the column that holds the "/", so that the user knows
+  // which value to mend: the ID alone, or the visit.
+  if (series.client_id.find('/') != std::string::npos) CheckFileStem(series.client_id);
+  if (series.visit.find('/') != std::string::npos) {
+    throw Refusal{"visit: " + series.visit + " cannot name the client's picture or report file (" +
+                  stem + ")"};
   }
+  CheckFileStem(stem);
 }
 
 void OutcomesAnalysis::Visit(const outcomes::DaySeries& series,

@@ -158,6 +158,23 @@ TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
   EXPECT_EQ(lines[21], "U-2,base,2022-01-03,1,1,2,28,28,NA");
 }
 
+// A "/" in a visit or in an ID refuses the client when its picture is to
+// be drawn, and the message names the column that holds it.
+TEST(OutcomesAnalysisTest, TheRefusalOfAPictureNameBlamesItsColumn) {
+  Study study;
+  const std::string input = study.Write(
+      "trial.csv",
+      "client_id,visit,date,drinks\nA,wk/12,2026-01-01,1\nB/2,1,2026-01-01,1\nC,1,2026-01-01,0\n");
+  const auto run =
+      RunBatchHere({"outcomes", input, "--input-unit", "US14", "-o", study.File("o.csv"), "--plots",
+                    study.File("plots"), "--keep-going"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("client A (line 2): visit: wk/12 cannot name the client's "
+                                 "picture or report file (A_wk/12)"));
+  EXPECT_THAT(run.err, HasSubstr("client B/2 (line 3): client_id: B/2 cannot name"));
+  EXPECT_TRUE(study.Exists("plots/C_1.png"));
+}
+
 TEST(OutcomesAnalysisTest, EachClientVisitHasItsCalendarAndItsPage) {
   Study study;
   const std::string input = study.Write("trial.csv", Trial());
