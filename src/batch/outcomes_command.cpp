@@ -858,7 +858,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                                        analysis.codebook)) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
-                               OutcomesProvenance(settings)};
+                               OutcomesProvenance(settings),
+                               "The results: one row per client and visit."};
       std::vector<exporting::CodebookFile> extra;
       const std::vector<exporting::Column> bac_columns = BacTableColumns();
       if (blocks) {
