@@ -875,7 +875,9 @@ int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std
   if (old != nullptr) {
     const uid_t owner = ::geteuid() == 0 ? old->st_uid : static_cast<uid_t>(-1);
     if (::fchown(fd, owner, old->st_gid) != 0 && owner != static_cast<uid_t>(-1)) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+      // Best effort: the mode below still gives the group what it had.
+      if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+      }
     }
   }
   if (::fchmod(fd, mode) != 0) {
@@ -921,7 +923,10 @@ void WriteInPlace(int fd, const std::string& old_bytes, std::string_view bytes,
       ::fsync(fd) != 0) {
     const int err = errno;
     // The old bytes, kept until the new ones were synced, go back.
-    if (WriteAllAt(fd, old_bytes, 0)) (void)::ftruncate(fd, static_cast<off_t>(old_bytes.size()));
+    // Best effort: the error below is reported whatever this gives.
+    if (WriteAllAt(fd, old_bytes, 0) &&
+        ::ftruncate(fd, static_cast<off_t>(old_bytes.size())) != 0) {
+    }
     (void)::fsync(fd);
     RaiseErrno(err, name);
   }
