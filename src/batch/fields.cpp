@@ -198,12 +198,16 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
 }
 
 std::string SingleText(float value) {
+  std::array<char, 64> buffer;
+  return std::string(SingleText(value, buffer));
+}
+
+std::string_view SingleText(float value, std::array<char, 64>& buffer) {
   if (value == 0) return "0";  // never "-0"
-  std::array<char, 64> buffer{};
   auto [end, error] =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   (void)error;
-  return std::string(buffer.data(), end);
+  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 std::string Excerpt(std::string_view text) {

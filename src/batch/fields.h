@@ -6,6 +6,7 @@
 // is typed on the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_
 // The shortest decimal text that reads back as the same single ("0.1",
 // "33.333332", "12").
 std::string SingleText(float value);
+// The same text in `buffer`, for a caller that copies it on at once.
+std::string_view SingleText(float value, std::array<char, 64>& buffer);
 
 // yyyy-mm-dd.
 std::string IsoDate(std::int32_t day_number);

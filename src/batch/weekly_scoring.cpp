@@ -241,26 +241,35 @@ void WeeklyScorer::Finish() {
   report.hourly = HourlyProfile(list, rises);
   report.sdu_total = WeeklySduTotal(list);
 
-  std::vector<Cell> cells = {Cell::Text(id_text_), Cell::Text(name_text_),
-                             Cell::Text(std::string(1, gender_)), Cell::Number(SingleText(weight_)),
-                             Cell::Text(DayName(DayNames[static_cast<std::size_t>(begin_day_)])),
-                             Cell::Integer(list.n), Cell::Number(SingleText(report.sdu_total))};
+  // The row's cells are kept from client to client and their text is
+  // written over: of its 190 numbers only the text is ever needed in CSV.
+  std::size_t at = 0;
+  const auto next = [&]() -> Cell& {
+    if (at == cells_.size()) cells_.emplace_back();
+    return cells_[at++];
+  };
+  std::array<char, 64> digits;
+  const auto number = [&](float value) { next().SetNumber(SingleText(value, digits)); };
+  next() = Cell::Text(id_text_);
+  next() = Cell::Text(name_text_);
+  next() = Cell::Text(std::string(1, gender_));
+  number(weight_);
+  next() = Cell::Text(DayName(DayNames[static_cast<std::size_t>(begin_day_)]));
+  next() = Cell::Integer(list.n);
+  number(report.sdu_total);
   const WeekTime week = FormatWeekTime(begin_day_, MaximumMinutes(report.weekly_maximum.time));
-  cells.push_back(Cell::Number(SingleText(report.weekly_maximum.bac)));
-  cells.push_back(Cell::Text(DayName(week.day_name)));
-  cells.push_back(Cell::Text(ClockText(week)));
+  number(report.weekly_maximum.bac);
+  next() = Cell::Text(DayName(week.day_name));
+  next() = Cell::Text(ClockText(week));
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const BacAtTime& day = report.day_maxima[static_cast<std::size_t>(p)];
     const WeekTime time = FormatWeekTime(begin_day_, MaximumMinutes(day.time));
-    cells.push_back(
-        Cell::Text(DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))])));
-    cells.push_back(Cell::Number(SingleText(day.bac)));
-    cells.push_back(Cell::Text(ClockText(time)));
+    next() = Cell::Text(DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]));
+    number(day.bac);
+    next() = Cell::Text(ClockText(time));
   }
-  for (int h = 0; h < kWeekHours; ++h) {
-    cells.push_back(Cell::Number(SingleText(report.hourly[static_cast<std::size_t>(h)])));
-  }
-  cells.insert(cells.end(), provenance_.begin(), provenance_.end());
+  for (int h = 0; h < kWeekHours; ++h) number(report.hourly[static_cast<std::size_t>(h)]);
+  for (const Cell& cell : provenance_) next() = cell;
   const WeeklyBacInputs bac_inputs{&list,   &model,  &report.hourly, gender_,
                                    weight_, age_,    height_cm_};
   if (!options_.bac_models.empty()) {
@@ -269,12 +278,13 @@ void WeeklyScorer::Finish() {
         WeeklyBacValues(options_.bac_models, settings_, bac_inputs);
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (!columns[i].number) {
-        cells.push_back(Cell::Text(values[i]));
+        next() = Cell::Text(values[i]);
       } else {
-        cells.push_back(values[i] == "NA" ? Cell::Na() : Cell::Number(values[i]));
+        next() = values[i] == "NA" ? Cell::Na() : Cell::Number(values[i]);
       }
     }
   }
+  const std::span<const Cell> cells(cells_.data(), at);
 
   if (reports_) {
     StringSink sink;

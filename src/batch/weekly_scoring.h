@@ -58,6 +58,7 @@ class WeeklyScorer : public ClientScorer {
   StudyOutputs& outputs_;
   std::optional<OutputDirectory> reports_;
   std::vector<exporting::Cell> provenance_;
+  std::vector<exporting::Cell> cells_;  // the table row, its storage kept from client to client
   RefuseOnError errors_;
 
   // The client in hand.

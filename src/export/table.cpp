@@ -11,22 +11,16 @@ namespace gavrol::exporting {
 
 Cell Cell::Number(std::string text) {
   Cell cell;
-  // The number of the text itself, so that "0.1" is 0.1 in every format
-  // and not the nearest single the program computed with.
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    throw std::invalid_argument("not a decimal number: \"" + text + "\"");
-  }
-  cell.number = value;
   cell.text = std::move(text);
+  cell.kind_ = Kind::kDecimal;
   return cell;
 }
 
 Cell Cell::Integer(long long value) {
   Cell cell;
   cell.text = std::to_string(value);
-  cell.number = static_cast<double>(value);
+  cell.kind_ = Kind::kInteger;
+  cell.integer_ = value;
   return cell;
 }
 
@@ -41,6 +35,23 @@ Cell Cell::Na(std::string text) {
   cell.text = std::move(text);
   cell.na = true;
   return cell;
+}
+
+void Cell::SetNumber(std::string_view decimal_text) {
+  text.assign(decimal_text);
+  na = false;
+  kind_ = Kind::kDecimal;
+}
+
+std::optional<double> Cell::Value() const {
+  if (na || kind_ == Kind::kText) return std::nullopt;
+  if (kind_ == Kind::kInteger) return static_cast<double>(integer_);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument("not a decimal number: \"" + text + "\"");
+  }
+  return value;
 }
 
 std::string DecimalText(double value) {
@@ -79,19 +90,28 @@ std::string_view FormatName(Format format) {
 }
 
 std::string CsvField(std::string_view text) {
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
+}
+
+void AppendCsvField(std::string& line, std::string_view text) {
   // A plain loop: find_first_of searches the four characters once for each
   // character of the text, which cost a weekly table a tenth of its time.
   const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
   const bool plain = std::none_of(text.begin(), text.end(), special) &&
                      (text.empty() || (text.front() != ' ' && text.back() != ' ' &&
                                        text.front() != '\t' && text.back() != '\t'));
-  if (plain) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  if (plain) {
+    line += text;
+    return;
   }
-  return quoted + '"';
+  line += '"';
+  for (const char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
 }
 
 }  // namespace gavrol::exporting

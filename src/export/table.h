@@ -36,12 +36,12 @@ struct Column {
   std::vector<ValueLabel> value_labels;
 };
 
-// One value of a row. `text` is what CSV writes; a numeric column also holds
-// the number that text stands for (read back from the text, so that every
-// format holds the same decimal value), and NA holds none.
+// One value of a row. `text` is what CSV writes; a numeric cell also stands
+// for the number of that text (read from the text, so that every format
+// holds the same decimal value: "0.1" is 0.1, not the nearest single the
+// program computed with), and NA stands for none.
 struct Cell {
   std::string text;
-  std::optional<double> number;
   bool na = false;
 
   // `text` is the decimal text of the value, as CSV shows it.
@@ -51,6 +51,22 @@ struct Cell {
   // Not available. `text` is what CSV shows for it: "NA" in the analysis
   // files, empty in the tables that have always left such a field empty.
   static Cell Na(std::string text = "NA");
+  // Cell::Number(text) in a cell already made: a row rebuilt for each
+  // client keeps its strings' storage.
+  void SetNumber(std::string_view decimal_text);
+
+  // The number of a numeric cell that is not NA. A decimal text is read
+  // only here: CSV writes the text as it is and never asks, which keeps a
+  // table of hundreds of numbers a row from reading each one back.
+  // Throws std::invalid_argument when a decimal cell's text is no number.
+  std::optional<double> Value() const;
+  // Numeric cells hold digits, a sign and a point only: CSV never quotes them.
+  bool numeric() const { return kind_ != Kind::kText; }
+
+ private:
+  enum class Kind : unsigned char { kText, kDecimal, kInteger };
+  Kind kind_ = Kind::kText;
+  long long integer_ = 0;
 };
 
 // A number with up to 6 decimals, no exponent and no trailing zeros, "." as
@@ -94,5 +110,7 @@ std::unique_ptr<TableWriter> MakeTableWriter(Format format, std::vector<Column> 
 // A CSV field: quoted when it holds a comma, a quote or a line end, or
 // begins or ends with a blank.
 std::string CsvField(std::string_view text);
+// The same field appended to `line`, with no string of its own.
+void AppendCsvField(std::string& line, std::string_view text);
 
 }  // namespace gavrol::exporting

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "export/table.h"
@@ -26,13 +27,19 @@ class CsvWriter : public TableWriter {
   }
 
   void Row(std::span<const Cell> cells) override {
-    std::string line;
+    // One line buffer for every row, and the cells' text as it is: a
+    // numeric cell's text is the program's own digits and needs no quotes.
+    line_.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) line += ',';
-      line += CsvField(cells[i].text);
+      if (i > 0) line_ += ',';
+      if (cells[i].numeric()) {
+        line_ += cells[i].text;
+      } else {
+        AppendCsvField(line_, cells[i].text);
+      }
     }
-    line += line_end_;
-    sink_(line);
+    line_ += line_end_;
+    sink_(line_);
   }
 
   void Finish() override {}
@@ -41,6 +48,7 @@ class CsvWriter : public TableWriter {
   std::vector<Column> columns_;
   ByteSink sink_;
   std::string line_end_;
+  std::string line_;
 };
 
 class JsonLinesWriter : public TableWriter {
@@ -57,12 +65,12 @@ class JsonLinesWriter : public TableWriter {
         value = nullptr;
       } else if (columns_[i].type == ColumnType::kText) {
         value = cell.text;
-      } else if (!cell.number) {
+      } else if (const std::optional<double> number = cell.Value(); !number) {
         value = nullptr;  // a numeric column left empty
       } else if (columns_[i].type == ColumnType::kInteger) {
-        value = static_cast<long long>(*cell.number);
+        value = static_cast<long long>(*number);
       } else {
-        value = *cell.number;
+        value = *number;
       }
     }
     // Bytes that are not UTF-8 (a name typed in the program's own character
@@ -207,13 +215,13 @@ class StatisticsWriter : public TableWriter {
         } else if (type == READSTAT_TYPE_STRING) {
           Check(readstat_insert_string_value(writer, variable, cell.na ? "" : cell.text.c_str()),
                 "text value");
-        } else if (cell.na || !cell.number) {
+        } else if (const std::optional<double> number = cell.Value(); !number) {
           Check(readstat_insert_missing_value(writer, variable), "missing value");
         } else if (type == READSTAT_TYPE_INT32) {
-          Check(readstat_insert_int32_value(writer, variable, static_cast<int32_t>(*cell.number)),
+          Check(readstat_insert_int32_value(writer, variable, static_cast<int32_t>(*number)),
                 "whole number");
         } else {
-          Check(readstat_insert_double_value(writer, variable, *cell.number), "number");
+          Check(readstat_insert_double_value(writer, variable, *number), "number");
         }
       }
       Check(readstat_end_row(writer), "row");
