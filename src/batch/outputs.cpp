@@ -87,7 +87,7 @@ TableOutput::TableOutput(const std::filesystem::path& path, std::ostream& stream
       file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
       if (fd >= 0 && file_ == nullptr) ::close(fd);
       if (file_ == nullptr) throw OutputError(Reason(path, "open"));
-      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      Buffer();
       return;
     }
     // Through a link, the file it points to is the one replaced, in its
@@ -124,8 +124,15 @@ TableOutput::TableOutput(const std::filesystem::path& path, std::ostream& stream
     errno = saved;
     throw OutputError(Reason(path, "create a new copy of"));
   }
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+  Buffer();
   in_place_ = false;
+}
+
+void TableOutput::Buffer() {
+  // glibc takes the size only with a buffer given: setvbuf(file, nullptr,
+  // ...) keeps its 4 KB one, a write call for every 4 KB of a table.
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 TableOutput::~TableOutput() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,9 @@ class TableOutput {
   int dir_fd_ = -1;        // the directory of the file replaced
   std::string copy_name_;  // the new copy's name there; empty when written in place
   std::string target_name_;
+  void Buffer();  // gives file_ a buffer of its own, which outlives it
+
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
   std::ostream* stream_ = nullptr;
   bool in_place_ = true;
