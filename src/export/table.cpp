@@ -37,12 +37,6 @@ Cell Cell::Na(std::string text) {
   return cell;
 }
 
-void Cell::SetNumber(std::string_view decimal_text) {
-  text.assign(decimal_text);
-  na = false;
-  kind_ = Kind::kDecimal;
-}
-
 std::optional<double> Cell::Value() const {
   if (na || kind_ == Kind::kText) return std::nullopt;
   if (kind_ == Kind::kInteger) return static_cast<double>(integer_);

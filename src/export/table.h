@@ -53,7 +53,11 @@ struct Cell {
   static Cell Na(std::string text = "NA");
   // Cell::Number(text) in a cell already made: a row rebuilt for each
   // client keeps its strings' storage.
-  void SetNumber(std::string_view decimal_text);
+  void SetNumber(std::string_view decimal_text) {
+    text.assign(decimal_text);
+    na = false;
+    kind_ = Kind::kDecimal;
+  }
 
   // The number of a numeric cell that is not NA. A decimal text is read
   // only here: CSV writes the text as it is and never asks, which keeps a
