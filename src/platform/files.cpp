@@ -348,11 +348,13 @@ bool TextFile::PlaceCopy() {
   // the retry writes the whole copy again from what was written.
   bool rewrite = false;
   const bool synced = RunStep(*handler_, [&] {
-    if (rewrite) RewriteAll(fd_, written_, copy_name_);
+    // A failure names the file being written: its copy's name is this
+    // program's own, and means nothing to the user.
+    if (rewrite) RewriteAll(fd_, written_, name_);
     if (::fsync(fd_) != 0) {
       const int err = errno;
       rewrite = true;
-      RaiseErrno(err, copy_name_);
+      RaiseErrno(err, name_);
     }
   });
   if (!synced) {
@@ -867,7 +869,7 @@ int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std
     // A name taken by a copy that another host's program of this number is
     // writing into a shared directory: the next one.
     if (err == EEXIST && attempt < 8) continue;
-    RaiseErrno(err, target + ".new");
+    RaiseErrno(err, target);  // the file the user knows, not its copy
   }
   // The file keeps its group where this user may give it (a member of the
   // group, or root), and its owner where this user is root; otherwise the
@@ -884,7 +886,7 @@ int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std
     const int err = errno;
     ::close(fd);
     ::unlink(copy.c_str());
-    RaiseErrno(err, copy);
+    RaiseErrno(err, target);
   }
   return fd;
 }
@@ -967,7 +969,7 @@ bool FileSystem::Rewrite(const std::string& name, const Change& change) {
     ReplacementCopy copy;
     if (in_place) RemoveLeftovers(target);  // (Create removes them otherwise)
     if (!in_place && copy.Create(target, old, ModeFor(target))) {
-      if (!WriteAllAt(copy.fd(), bytes, 0) || ::fsync(copy.fd()) != 0) RaiseErrno(errno, copy.name());
+      if (!WriteAllAt(copy.fd(), bytes, 0) || ::fsync(copy.fd()) != 0) RaiseErrno(errno, target);
       copy.CloseFile();
       if (::rename(copy.name().c_str(), target.c_str()) == 0) {
         copy.Placed();
