@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "export/codebook.h"
 #include "export/table.h"
@@ -179,6 +181,28 @@ TEST(WritersTest, AFailingSinkStopsTheStatisticsWriter) {
   });
   for (const auto& row : StudyRows()) writer->Row(row);
   EXPECT_THROW(writer->Finish(), std::runtime_error);
+}
+
+// A decimal cell's text is read only when a format stores the number, and a
+// cell written over (the weekly row reuses its cells) keeps nothing of what
+// it held: an NA given a number is a number.
+TEST(CellTest, TheNumberIsTheTextsAndACellWrittenOverForgetsItsPast) {
+  std::vector<Cell> row = {Cell::Text("C"), Cell::Na(), Cell::Text("3"), Cell::Integer(4)};
+  row[1].SetNumber("0.1");
+  EXPECT_EQ(row[1].Value(), 0.1);
+  EXPECT_FALSE(row[1].na);
+  EXPECT_TRUE(row[1].numeric());
+  EXPECT_EQ(row[2].Value(), std::nullopt);  // text stays text, digits or not
+  EXPECT_FALSE(row[2].numeric());
+  EXPECT_EQ(row[3].Value(), 4.0);
+  std::string bytes;
+  auto writer = exporting::MakeTableWriter(Format::kJsonl, StudyColumns(),
+                                           [&](std::string_view b) { bytes.append(b); });
+  writer->Row(row);
+  EXPECT_EQ(bytes, "{\"client_id\":\"C\",\"pda\":0.1,\"who_level\":null,\"sex\":\"4\"}\n");
+  for (const char* bad : {"1,5", "", "0.1x"}) {
+    EXPECT_THROW(Cell::Number(bad).Value(), std::invalid_argument) << bad;
+  }
 }
 
 TEST(DecimalTextTest, SixDecimalsNoExponentNoTrailingZeros) {
