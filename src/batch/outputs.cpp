@@ -131,7 +131,9 @@ TableOutput::TableOutput(const std::filesystem::path& path, std::ostream& stream
 void TableOutput::Buffer() {
   // glibc takes the size only with a buffer given: setvbuf(file, nullptr,
   // ...) keeps its 4 KB one, a write call for every 4 KB of a table.
-  buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Not make_unique, which would clear the megabyte (a page fault for each
+  // 4 KB) before a short table uses any of it.
+  buffer_.reset(new char[kBufferSize]);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 

@@ -1,7 +1,5 @@
 #include "batch/plain_csv_line.h"
 
-#include <cstring>
-
 namespace gavrol::batch {
 namespace {
 
@@ -13,17 +11,17 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std
   if (line.ends_with('\n')) line.remove_suffix(1);
   if (line.ends_with('\r')) line.remove_suffix(1);
   // A quote needs the parser's rules; a carriage return inside the line
-  // would end a row there.
-  if (std::memchr(line.data(), '"', line.size()) != nullptr ||
-      std::memchr(line.data(), '\r', line.size()) != nullptr) {
-    return false;
-  }
+  // would end a row there. Both are looked for in the one pass that finds
+  // the commas: the fields written before one is met are the parser's to
+  // write again.
   std::size_t n = 0;
   const char* const end = line.data() + line.size();
   const char* start = line.data();
   for (;;) {
     const char* stop = start;
-    while (stop != end && *stop != ',') ++stop;
+    for (; stop != end && *stop != ','; ++stop) {
+      if (*stop == '"' || *stop == '\r') return false;
+    }
     const char* first = start;
     const char* last = stop;
     while (first != last && IsBlank(*first)) ++first;
