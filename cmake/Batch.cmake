@@ -37,3 +37,6 @@ target_compile_definitions(gavrol_batch PRIVATE
 add_executable(gavrol-batch ${CMAKE_SOURCE_DIR}/src/batch/main.cpp)
 target_link_libraries(gavrol-batch PRIVATE gavrol_batch)
 set_target_properties(gavrol-batch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The BAC equations of the research side (gavrol-batch bac, --bac-models).
+target_link_libraries(gavrol_batch PUBLIC gavrol_outcomes)

@@ -128,12 +128,13 @@ void ReportLines(const std::vector<std::string>& lines) {
 
 // Runs the program on `console`; returns the exit status.
 int RunProgram(gavrol::Console& console, bool detached, const std::string& command_tail,
-               const std::function<void()>& on_end) {
+               const std::vector<std::string>& session_files, const std::function<void()>& on_end) {
   gavrol::ErrorScreen errors;
   gavrol::FileSystem files(errors);
   std::unique_ptr<gavrol::PrinterDevice> printer = gavrol::MakePrinterDevice(PrinterSetting());
   gavrol::SystemShell shell(detached);
   gavrol::Program program{console, files, *printer, shell, errors, {}, {}, {}};
+  program.session_files = session_files;
   errors.Attach(program);
   int status = 0;
   try {
@@ -163,7 +164,9 @@ std::filesystem::path Executable(const char* argv0) {
 int Run(gavrol::Console& console, bool detached, const Options& options, gavrol::KeyRecord* record,
         const std::function<void()>& on_end) {
   if (record != nullptr) console.SetKeyObserver(record);
-  const int status = RunProgram(console, detached, options.command_tail, on_end);
+  std::vector<std::string> session_files;
+  if (record != nullptr) session_files.push_back(*options.record);
+  const int status = RunProgram(console, detached, options.command_tail, session_files, on_end);
   if (record != nullptr && !record->failure().empty()) {
     std::cerr << "gavrol: the key record " << *options.record << " is incomplete: "
               << record->failure() << '\n';

@@ -18,8 +18,9 @@ constexpr int kConcernedWidth = 69;  // columns 7 to 75, inside the frame
 // lines above it name only SystemPath, which is empty when the system files
 // are in the current directory, and a file outside it (a typed report name)
 // is not named at all. A failure that named nothing concerns the current
-// directory, where the system files are looked for.
-std::string ConcernedRow(const RuntimeError& error, const std::string& system_path) {
+// directory, where the system files are looked for. Cut at its start to
+// `room` columns when `room` is not 0.
+std::string ConcernedRow(const RuntimeError& error, const std::string& system_path, std::size_t room) {
   std::string path = error.concerned();
   if (path.empty()) {
     if (!system_path.empty()) return {};
@@ -36,8 +37,10 @@ std::string ConcernedRow(const RuntimeError& error, const std::string& system_pa
     const auto code = static_cast<unsigned char>(c);
     if (code < 32 || code == 127) c = '?';
   }
-  const std::size_t room = kConcernedWidth - label.size();
-  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  if (room != 0) {
+    room -= label.size();
+    if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  }
   return label + path;
 }
 
@@ -142,9 +145,14 @@ Recovery ErrorScreen::Handle(const RuntimeError& error) {
     WriteAt(p, 7 + static_cast<int>(i), 7, rows[i]);
     lines.push_back(rows[i]);
   }
-  // Only the row of the box: the lines reported on ending stay the box's own.
+  // The row goes with the lines reported on ending as well, after the box's
+  // own: on the restored terminal they are all the user has left, and
+  // "Please locate the Gavrol files to path " alone would name nothing.
   if (ConcernsAFile(error.code()) || (course == Course::kReport && !error.concerned().empty())) {
-    if (std::string row = ConcernedRow(error, path); !row.empty()) WriteAt(p, kConcernedRow, 7, row);
+    if (std::string row = ConcernedRow(error, path, kConcernedWidth); !row.empty()) {
+      WriteAt(p, kConcernedRow, 7, row);
+      lines.push_back(ConcernedRow(error, path, 0));
+    }
   }
 
   switch (course) {

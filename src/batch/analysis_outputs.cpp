@@ -162,11 +162,11 @@ void StudyOutputs::Finish(const std::string& study_title) {
 }
 
 std::vector<exporting::CodebookFile> StudyOutputs::CodebookFiles(
-    const std::string& summary_name, const std::string& daily_name,
-    const std::string& daily_description) const {
+    const std::string& summary_name, const std::string& summary_description,
+    const std::string& daily_name, const std::string& daily_description) const {
   std::vector<exporting::CodebookFile> files;
   if (!summary_columns_.empty()) {
-    files.push_back({summary_name, "The results: one row per client.", format_, summary_columns_});
+    files.push_back({summary_name, summary_description, format_, summary_columns_});
   }
   if (daily_ != nullptr) files.push_back({daily_name, daily_description, format_, daily_columns_});
   return files;

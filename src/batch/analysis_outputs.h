@@ -93,6 +93,7 @@ class StudyOutputs {
 
   // The files written, for the codebook.
   std::vector<exporting::CodebookFile> CodebookFiles(const std::string& summary_name,
+                                                     const std::string& summary_description,
                                                      const std::string& daily_name,
                                                      const std::string& daily_description) const;
 

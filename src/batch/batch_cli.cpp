@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/analysis_outputs.h"
+#include "batch/bac_command.h"
 #include "batch/bac_table_command.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
@@ -153,6 +154,13 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->type_name("DIR");
   weekly->add_flag("--drink-data", weekly_options.drink_data,
                    "the reports include the drink list (\"Include drink data\")");
+  std::string weekly_bac_models;
+  weekly
+      ->add_option("--bac-models", weekly_bac_models,
+                   "also each equation's hourly curve and band (legacy, widmark, watson; "
+                   "watson takes the optional age and height_cm columns)")
+      ->check(BacModelsValidator())
+      ->type_name("LIST");
 
   BacTableRequest table_request;
   std::string table_output;
@@ -184,6 +192,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
       ->excludes(prose);
 
+  BacCommandOptions bac_options;
+  CLI::App* bac = AddBacCommand(app, bac_options);
   OutcomesRequest outcomes_request;
   CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
   const std::unique_ptr<ReportCommand> report = AddReportCommand(app);
@@ -202,6 +212,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (report->outcomes->parsed()) return RunOutcomesReport(*report, CommandLine(argc, argv), err);
 
   try {
+    if (bac->parsed()) return RunBacCommand(bac_options, out, err);
     const BatchSettings settings = LoadBatchSettings(Choice(common), executable);
     const RunDescription form90_run{"form90", CommandLine(argc, argv),
                                     "Form 90 study: " + form90_study.input,
@@ -228,6 +239,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     if (weekly->parsed()) {
       if (!report_dir.empty()) weekly_options.report_dir = report_dir;
+      if (!weekly_bac_models.empty()) weekly_options.bac_models = BacEquations(weekly_bac_models);
       return ScoreStudy(weekly_study, weekly_analysis, weekly_run, out, err, nullptr, nullptr, true,
                         [&](StudyOutputs& outputs) {
                           return WeeklyScorer(settings, weekly_options, outputs);

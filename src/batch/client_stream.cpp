@@ -172,8 +172,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Where each of the scorer's columns stands in the file, from the header
-// row; a problem when a column is missing, unknown or named twice.
+}  // namespace
+
 std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
                                       std::vector<std::string>* other_columns,
                                       std::vector<int>& index) {
@@ -203,6 +203,8 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
   }
   return std::nullopt;
 }
+
+namespace {
 
 // An ID as a message shows it: long or strange ones are cut.
 std::string Shown(std::string_view id) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -92,6 +93,13 @@ class ClientScorer {
   // (reports) reach the disk. Throws OutputError.
   virtual void Done() {}
 };
+
+// Where each of `columns` stands in the file, from the header row (-1 for
+// an optional column it lacks); a problem when a column is missing or named
+// twice, or unknown when `other_columns` is null (else it collects them).
+std::optional<std::string> MapColumns(const CsvRow& header, std::span<const ColumnSpec> columns,
+                                      std::vector<std::string>* other_columns,
+                                      std::vector<int>& index);
 
 struct StreamOptions {
   bool keep_going = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "batch/interruption.h"
+#include "batch/plain_csv_line.h"
 
 namespace gavrol::batch {
 
@@ -190,6 +191,11 @@ bool CsvInput::Next(CsvRow& row) {
     row_ = &row;
     fields_ = 0;
     rows_ended_ = 0;
+    if (SplitPlainLine(line_, row.fields, fields_)) {
+      row.fields.resize(fields_);
+      if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
+      return true;
+    }
     const std::size_t parsed = csv_parse(parser_.get(), line_.data(), line_.size(),
                                          CsvCallbacks::Field, CsvCallbacks::RowEnd, this);
     if (parsed != line_.size()) {

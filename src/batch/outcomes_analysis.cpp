@@ -92,6 +92,23 @@ const std::map<std::string, Measure, std::less<>>& Measures() {
        {ColumnType::kInteger, "Too many missing days", "",
         "1 when the missing days exceed --max-missing.", ""}},
       {"warnings", {ColumnType::kText, "Plausibility warnings", "", "Days over 840 g.", ""}},
+      // The change file's: each later visit against the client's first.
+      {"who_level_change",
+       {ColumnType::kInteger, "Change in WHO risk drinking level", "levels",
+        "The later visit's who_level minus the first visit's.", "either visit's who_level is NA"}},
+      {"two_level_reduction",
+       {ColumnType::kInteger, "WHO risk level fell by 2 or more", "",
+        "1 when who_level fell by 2 or more from the first visit, else 0.",
+        "either visit's who_level is NA"}},
+      {"pda_change",
+       {ColumnType::kNumber, "Change in percent days abstinent", "percentage points",
+        "The later visit's pda minus the first visit's.", "either visit's pda is NA"}},
+      {"phdd_change",
+       {ColumnType::kNumber, "Change in percent heavy drinking days", "percentage points",
+        "The later visit's phdd minus the first visit's.", "either visit's phdd is NA"}},
+      {"ddd_change",
+       {ColumnType::kNumber, "Change in drinks per drinking day", "drinks",
+        "The later visit's ddd minus the first visit's.", "either visit's ddd is NA"}},
   };
   return measures;
 }
@@ -148,19 +165,18 @@ std::vector<Column> OutcomesTableColumns(std::string_view header_line,
       if (std::string(m.unit) == "drinks") column.definition += " In " + unit->description + ".";
       column.na_rule = m.na_rule;
       if (base == "who_level") column.value_labels = kWhoLevels;
-      if (base == "continuous_abstinence" || base == "no_heavy_days" || base == "insufficient") {
+      if (base == "continuous_abstinence" || base == "no_heavy_days" || base == "insufficient" ||
+          base == "two_level_reduction") {
         column.value_labels = kYesNo;
       }
     } else if (is_kept) {
       column.label = "Kept from the input: " + name;
       column.definition = "Copied from the input's column " + name + ".";
     } else {
-      // A column of the change file: later visit minus the first.
-      column.type = name == "two_level_reduction" || name == "who_level_change"
-                        ? ColumnType::kInteger
-                        : ColumnType::kNumber;
+      // No table has a column without an entry above: should one come, a
+      // number named by its name rather than a column dropped.
+      column.type = ColumnType::kNumber;
       column.label = name;
-      column.na_rule = "either visit's value is NA";
     }
     columns.push_back(std::move(column));
   }
@@ -258,9 +274,16 @@ std::vector<Column> OutcomesAnalysis::DailyColumns() const {
 }
 
 void OutcomesAnalysis::Check(const outcomes::DaySeries& series) const {
-  if (outputs_.wants_pictures()) {
-    CheckFileStem(series.client_id + (series.visit.empty() ? "" : "_" + series.visit));
+  if (!outputs_.wants_pictures()) return;
+  const std::string stem = series.client_id + (series.visit.empty() ? "" : "_" + series.visit);
+  // The refusal names the column that holds the "/", so that the user knows
+  // which value to mend: the ID alone, or the visit.
+  if (series.client_id.find('/') != std::string::npos) CheckFileStem(series.client_id);
+  if (series.visit.find('/') != std::string::npos) {
+    throw Refusal{"visit: " + series.visit + " cannot name the client's picture or report file (" +
+                  stem + ")"};
   }
+  CheckFileStem(stem);
 }
 
 void OutcomesAnalysis::Visit(const outcomes::DaySeries& series,

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/bac_command.h"
 #include "batch/batch_cli.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
@@ -140,6 +142,8 @@ struct Settings {
   std::vector<std::string> kept;        // as the user named them
   std::vector<std::string> kept_lower;  // as the header is matched
   bool keep_going = false;
+  // The day table of --bac-days: empty for none.
+  std::vector<outcomes::BacEquation> bac_models;
 };
 
 double ParseNumberOption(const std::string& text, const char* option) {
@@ -230,10 +234,22 @@ Settings MakeSettings(const OutcomesRequest& request) {
     }
   }
   s.keep_going = request.keep_going;
+  if (!request.bac_models.empty() || !request.bac_days.empty()) {
+    if (request.bac_days.empty()) {
+      throw BadOption{"--bac-models: the day peaks need a file of their own (--bac-days FILE)"};
+    }
+    auto parsed = outcomes::ParseEquationList(
+        request.bac_models.empty() ? std::string("legacy,widmark,watson") : request.bac_models);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      throw BadOption{"--bac-models: " + *problem};
+    }
+    s.bac_models = std::get<std::vector<outcomes::BacEquation>>(std::move(parsed));
+  }
   // Each table is made as a new file beside its name and renamed into place:
   // two tables of one name would write over each other's new file. A device
   // (/dev/null) is written in place and may take them all.
-  const std::string* named[] = {&request.output, &request.blocks, &request.change};
+  const std::string* named[] = {&request.output, &request.blocks, &request.change,
+                                &request.bac_days};
   for (std::size_t i = 0; i < std::size(named); ++i) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(*named[i], error);
@@ -253,6 +269,9 @@ struct DayRow {
   DayNumber day;
   double grams;  // kMissingDay when missing
   long line;
+  // For --bac-models: the amount as given and the hours it was drunk over.
+  float amount = 0;
+  float hours = 0;
 };
 
 struct Visit {
@@ -269,10 +288,24 @@ struct Visit {
 class OutcomesScorer : public ClientScorer {
  public:
   OutcomesScorer(const Settings& settings, TableOutput& table, TableOutput* blocks,
-                 TableOutput* change, OutcomesAnalysis* analysis = nullptr)
-      : s_(settings), table_(table), blocks_(blocks), change_(change), analysis_(analysis) {
+                 TableOutput* change, OutcomesAnalysis* analysis = nullptr,
+                 TableOutput* bac_days = nullptr)
+      : s_(settings),
+        table_(table),
+        blocks_(blocks),
+        change_(change),
+        analysis_(analysis),
+        bac_days_(bac_days) {
     columns_.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
     for (const std::string& name : s_.kept_lower) columns_.push_back({name, true});
+    if (bac_days_ != nullptr) {
+      // Read only for the day peaks: without them they are columns passed over.
+      bac_first_ = columns_.size();
+      for (const char* name : {"weight_kg", "hours", "age", "height_cm"}) {
+        columns_.push_back({name, false});
+      }
+      bac_writer_.emplace(*s_.input_unit, s_.bac_models, outcomes::WidmarkParameters{});
+    }
   }
 
   std::string HeaderLine(bool with_block) const {
@@ -312,6 +345,8 @@ class OutcomesScorer : public ClientScorer {
     last_visit_ = 0;
     sex_text_.clear();
     sex_ = outcomes::Sex::kUnknown;
+    for (std::string& text : body_text_) text.clear();
+    body_.fill(std::nullopt);
     has_visit_column_ = row.Has(kVisit) || row.Has(kTimepoint);
     visit_column_ = row.Has(kVisit) ? kVisit : kTimepoint;
     TakeRow(row);
@@ -327,7 +362,7 @@ class OutcomesScorer : public ClientScorer {
       ++left_;
       return;
     }
-    std::string lines, block_lines, change_lines;
+    std::string lines, block_lines, change_lines, bac_lines;
     bool insufficient = false;
     for (std::size_t v = 0; v < visit_count_; ++v) {
       Visit& visit = visits_[v];
@@ -335,6 +370,7 @@ class OutcomesScorer : public ClientScorer {
       outcomes::ComputeMeasures(outcomes::WholePeriod(visit.series), s_.measures, visit.measures);
       insufficient = insufficient || visit.measures.insufficient;
       lines += Line(visit, visit.measures, 0);
+      if (bac_writer_) bac_lines += DayPeaks(visit);
       if (blocks_ != nullptr) {
         const std::size_t count = outcomes::BlockCount(visit.series);
         for (std::size_t b = 0; b < count; ++b) {
@@ -366,6 +402,7 @@ class OutcomesScorer : public ClientScorer {
     table_.Write(lines);
     if (blocks_ != nullptr) blocks_->Write(block_lines);
     if (change_ != nullptr) change_->Write(change_lines);
+    if (bac_days_ != nullptr) bac_days_->Write(bac_lines);
     if (insufficient) ++insufficient_;
     visits_written_ += visit_count_;
     for (std::size_t v = 0; v < visit_count_; ++v) {
@@ -439,6 +476,57 @@ class OutcomesScorer : public ClientScorer {
     return value;
   }
 
+  // The client's body measures of --bac-models (weight_kg, age, height_cm):
+  // the same on every row that gives them.
+  static constexpr std::size_t kBodyColumns[] = {0, 2, 3};
+  void TakeBody(const ClientRow& row) {
+    static constexpr const char* kNames[] = {"weight_kg", "hours", "age", "height_cm"};
+    for (std::size_t k : kBodyColumns) {
+      const std::string_view text = row.Field(bac_first_ + k);
+      if (text.empty() || text == body_text_[k]) continue;
+      const double value = Take(ReadDecimal(text), kNames[k]);
+      if (!(value > 0)) throw Refusal{std::string(kNames[k]) + ": must be greater than 0"};
+      if (body_[k] && *body_[k] != static_cast<float>(value)) {
+        throw Refusal{std::string(kNames[k]) + ": " + std::string(text) + " differs from " +
+                      body_text_[k] + " on an earlier row of the client"};
+      }
+      body_[k] = static_cast<float>(value);
+      body_text_[k].assign(text);
+    }
+  }
+
+  // The peak BAC of each drinking day of the visit, in date order.
+  std::string DayPeaks(const Visit& visit) const {
+    std::vector<const DayRow*> days;
+    for (const DayRow& r : visit.rows) {
+      if (r.grams != outcomes::kMissingDay && r.grams > 0) days.push_back(&r);
+    }
+    std::sort(days.begin(), days.end(),
+              [](const DayRow* a, const DayRow* b) { return a->day < b->day; });
+    BacOccasion occasion;
+    occasion.client_id = id_;
+    occasion.drinker.sex = sex_ == outcomes::Sex::kMale     ? 'M'
+                           : sex_ == outcomes::Sex::kFemale ? 'F'
+                                                            : '\0';
+    occasion.drinker.weight_kg = body_[0].value_or(0);
+    occasion.drinker.age = body_[2];
+    occasion.drinker.height_cm = body_[3];
+    if (sex_ == outcomes::Sex::kUnknown) {
+      occasion.not_applied = "the equations need the client's sex";
+    } else if (!body_[0]) {
+      occasion.not_applied = "the equations need the client's weight_kg";
+    }
+    std::string lines;
+    for (const DayRow* r : days) {
+      occasion.name = (visit.name.empty() ? "" : visit.name + " ") + outcomes::FormatIsoDate(r->day);
+      occasion.line = r->line;
+      occasion.drinks = r->amount;
+      occasion.hours = r->hours;
+      lines += bac_writer_->Rows(occasion);
+    }
+    return lines;
+  }
+
   void TakeRow(const ClientRow& row) {
     if (row.Has(kSex)) {
       const std::string_view sex_text = row.Field(kSex);
@@ -472,6 +560,17 @@ class OutcomesScorer : public ClientScorer {
     const double grams =
         amount.missing ? outcomes::kMissingDay : amount.value * s_.input_unit->grams;
     visit.rows.push_back({day, grams, row.line()});
+    if (bac_writer_) {
+      TakeBody(row);
+      DayRow& taken = visit.rows.back();
+      taken.amount = static_cast<float>(amount.value);
+      const std::string_view hours = row.Field(bac_first_ + 1);
+      if (!hours.empty()) {
+        const double value = Take(ReadDecimal(hours), "hours");
+        if (value < 0) throw Refusal{"hours: must be 0 or more"};
+        taken.hours = static_cast<float>(value);
+      }
+    }
   }
 
   static std::string Shown(const std::string& visit) {
@@ -592,7 +691,10 @@ class OutcomesScorer : public ClientScorer {
   TableOutput* blocks_;
   TableOutput* change_;
   OutcomesAnalysis* analysis_;
+  TableOutput* bac_days_;
   std::vector<ColumnSpec> columns_;
+  std::size_t bac_first_ = 0;  // the first of the --bac-models columns
+  std::optional<BacRowWriter> bac_writer_;
 
   // The client in hand; its visits' storage is kept for the next client.
   bool skipped_ = false;
@@ -606,6 +708,8 @@ class OutcomesScorer : public ClientScorer {
   std::size_t last_visit_ = 0;
   std::vector<long> line_of_;
   OutcomeMeasures block_;
+  std::array<std::string, 4> body_text_;
+  std::array<std::optional<float>, 4> body_;
 
   long left_ = 0;
   long insufficient_ = 0;
@@ -651,7 +755,8 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   for (const auto& [file, option] : {std::pair{&request.output, "-o"},
                                      std::pair{&request.blocks, "--blocks"},
                                      std::pair{&request.change, "--change"},
-                                     std::pair{&request.analysis.daily, "--daily"}}) {
+                                     std::pair{&request.analysis.daily, "--daily"},
+                                     std::pair{&request.bac_days, "--bac-days"}}) {
     if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
   }
   const AnalysisOptions& analysis = request.analysis;
@@ -683,12 +788,15 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     change.emplace(convert ? std::string() : request.change, convert ? held_change : out);
     if (convert) converted_change.emplace(request.change, out);
   }
+  // The day peaks are the bac command's table, always CSV; a report writes none.
+  std::optional<TableOutput> bac_days;
+  if (!request.bac_days.empty() && pages == nullptr) bac_days.emplace(request.bac_days, out);
   StudyOutputs outputs(format, converted ? &*converted : nullptr, daily ? &*daily : nullptr,
                        plots, pages);
   OutcomesAnalysis pictures(outputs, *settings.input_unit, settings.report_units,
                             settings.measures.heavy);
   OutcomesScorer scorer(settings, table, blocks ? &*blocks : nullptr, change ? &*change : nullptr,
-                        &pictures);
+                        &pictures, bac_days ? &*bac_days : nullptr);
   const std::string header = scorer.HeaderLine(false);
   const std::vector<exporting::Column> columns = OutcomesTableColumns(
       header, settings.kept, *settings.input_unit, settings.report_units);
@@ -700,6 +808,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   table.Write(header);
   if (blocks) blocks->Write(scorer.HeaderLine(true));
   if (change) change->Write(scorer.ChangeHeaderLine());
+  if (bac_days) bac_days->Write(BacRowWriter::HeaderLine());
 
   StreamOptions options;
   options.keep_going = settings.keep_going;
@@ -712,6 +821,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     if (change) change->Discard();
     if (converted_blocks) converted_blocks->Discard();
     if (converted_change) converted_change->Discard();
+    if (bac_days) bac_days->Discard();
     if (codebook) codebook->Discard();
   };
   StreamResult result;
@@ -745,6 +855,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     outputs.Finish("Outcomes study: " + request.input);
     if (blocks) blocks->Ready();
     if (change) change->Ready();
+    if (bac_days) bac_days->Ready();
     if (converted_blocks) {
       WriteConvertedTable(held_blocks.str(), block_columns, format, *converted_blocks);
     }
@@ -757,8 +868,10 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     if (codebook_path) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
-                               OutcomesProvenance(settings)};
+                               OutcomesProvenance(settings),
+                               "The results: one row per client and visit."};
       std::vector<exporting::CodebookFile> extra;
+      const std::vector<exporting::Column> bac_columns = BacTableColumns();
       if (blocks) {
         extra.push_back({request.blocks, "The measures of each 30-day block of each period.",
                          format, block_columns});
@@ -768,14 +881,19 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                          "Each later visit's change from the client's first (later minus first).",
                          format, change_columns});
       }
+      if (bac_days) {
+        extra.push_back({request.bac_days,
+                         "The peak BAC of each drinking day by each equation, with its band.",
+                         exporting::Format::kCsv, bac_columns});
+      }
       std::ostringstream unused;
       codebook.emplace(*codebook_path, unused);
       WriteCodebook(*codebook, run, {request.input, request.output, request.keep_going}, analysis,
                     outputs, extra);
     }
     table.Commit();
-    for (auto* file : {&converted, &daily, &blocks, &change, &converted_blocks, &converted_change,
-                       &codebook}) {
+    for (auto* file : {&converted, &daily, &blocks, &change, &bac_days, &converted_blocks,
+                       &converted_change, &codebook}) {
       if (*file) (*file)->Commit();
     }
   } catch (...) {
@@ -868,6 +986,15 @@ CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
                    "score only the clients of shard K of N (1 + FNV-1a 64 of the ID mod N = K)")
       ->type_name("K/N");
   AddAnalysisOptions(*command, request.analysis);
+  command
+      ->add_option("--bac-models", request.bac_models,
+                   "the equations of the day peaks: legacy, widmark, watson (default: all)")
+      ->type_name("LIST");
+  command
+      ->add_option("--bac-days", request.bac_days,
+                   "also write the peak BAC of every drinking day by each equation, from the "
+                   "columns weight_kg, sex [, hours, age, height_cm]")
+      ->type_name("FILE");
   command->add_flag("--keep-going", request.keep_going,
                     "score the valid clients and list the refused ones, instead of stopping at the "
                     "first bad input");

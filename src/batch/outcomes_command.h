@@ -33,6 +33,9 @@ struct OutcomesRequest {
   std::optional<double> heavy_m_g;
   std::optional<std::string> date_format;
   std::string shard;  // K/N
+  // The peak BAC of every drinking day by these equations, to bac_days.
+  std::string bac_models;
+  std::string bac_days;
   bool keep_going = false;
   AnalysisOptions analysis;  // --format, --daily, --codebook, --plots
 };

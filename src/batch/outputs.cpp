@@ -379,7 +379,10 @@ void AppendOutput::Flush() {
   // Under the lock the file ends where this block starts.
   if (!WriteAt(fd_, pending_.data(), pending_.size(), size)) {
     const int err = errno == 0 ? ENOSPC : errno;
-    (void)::ftruncate(fd_, size);  // only this block's bytes: nobody else wrote meanwhile
+    // Only this block's bytes: nobody else wrote meanwhile. Best effort: the
+    // write's own error is the one reported.
+    if (::ftruncate(fd_, size) != 0) {
+    }
     errno = err;
     throw OutputError(Reason(path_, "write"));
   }

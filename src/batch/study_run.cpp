@@ -50,7 +50,8 @@ void WriteCodebook(TableOutput& file, const RunDescription& run, const StudyOpti
   const std::string summary_name = study.output.empty() ? "(standard output)" : study.output;
   const std::string daily_name = analysis.daily;
   std::vector<exporting::CodebookFile> files =
-      outputs.CodebookFiles(summary_name, daily_name, run.daily_description);
+      outputs.CodebookFiles(summary_name, run.summary_description, daily_name,
+                            run.daily_description);
   files.insert(files.end(), extra.begin(), extra.end());
   // Replaced as the tables are: whole, or not at all.
   file.Write(exporting::CodebookText("Codebook: gavrol-batch " + run.command, provenance, files));

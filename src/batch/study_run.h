@@ -31,6 +31,7 @@ struct RunDescription {
   std::string study_title;   // for the study's pictures
   std::string daily_description;
   exporting::Provenance provenance;  // the settings and definitions computed with
+  std::string summary_description = "The results: one row per client.";
 };
 
 inline void SayAboutStudy(std::ostream& err, const std::string& message) {

@@ -1,5 +1,8 @@
 #include "batch/weekly_scoring.h"
 
+#include <algorithm>
+
+#include "batch/weekly_bac_models.h"
 #include "calc/formulas.h"
 #include "weekly/drink_list.h"
 #include "weekly/profile.h"
@@ -24,11 +27,24 @@ TableColumn Number(std::string name, std::string label, std::string unit, std::s
           std::move(definition), {}, {}};
 }
 
-enum Column : std::size_t { kClientId, kName, kGender, kWeight, kBeginDay, kWeekday, kTime, kSdus };
+enum Column : std::size_t {
+  kClientId,
+  kName,
+  kGender,
+  kWeight,
+  kBeginDay,
+  kWeekday,
+  kTime,
+  kSdus,
+  kAge,
+  kHeightCm
+};
 
 constexpr ColumnSpec kColumns[] = {
     {"client_id", true}, {"name", false},   {"gender", true}, {"weight", true},
     {"begin_day", true}, {"weekday", true}, {"time", true},   {"sdus", true},
+    // Watson's equation of --bac-models takes them.
+    {"age", false},      {"height_cm", false},
 };
 
 // "Monday" for "Monday   ".
@@ -54,6 +70,14 @@ FieldResult<float> ReadWeight(std::string_view text) {
   return value;
 }
 
+// A measure that may be left out: empty, or a number greater than 0.
+FieldResult<std::optional<float>> ReadMeasure(std::string_view text) {
+  if (text.empty()) return std::optional<float>();
+  FieldResult<float> value = ReadWeight(text);
+  if (auto* problem = std::get_if<FieldProblem>(&value)) return *problem;
+  return std::optional<float>(std::get<float>(value));
+}
+
 }  // namespace
 
 WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options,
@@ -63,10 +87,11 @@ WeeklyScorer::WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& o
   for (const auto& [name, value] : ProvenanceColumns(settings_)) {
     provenance_.push_back(Cell::Text(value));
   }
-  outputs_.Begin(TableColumns(settings_), HourlyColumns());
+  outputs_.Begin(TableColumns(settings_, options_.bac_models), HourlyColumns());
 }
 
-std::vector<TableColumn> WeeklyScorer::TableColumns(const BatchSettings& settings) {
+std::vector<TableColumn> WeeklyScorer::TableColumns(
+    const BatchSettings& settings, const std::vector<outcomes::BacEquation>& bac_models) {
   const std::string weight_unit = WeightUnitName(settings.settings.WeightUnit);
   std::vector<TableColumn> columns = {
       Text("client_id", "Client ID"),
@@ -101,6 +126,14 @@ std::vector<TableColumn> WeeklyScorer::TableColumns(const BatchSettings& setting
   for (const auto& [name, value] : ProvenanceColumns(settings)) {
     columns.push_back(Text(name, "Computed with: " + name, "The same on every row: " + value + "."));
   }
+  if (!bac_models.empty()) {
+    for (const WeeklyBacColumn& c : WeeklyBacColumns(bac_models)) {
+      TableColumn column = c.number ? Number(c.name, c.name, c.unit, c.definition)
+                                    : Text(c.name, c.name, c.definition);
+      column.na_rule = c.na_rule;
+      columns.push_back(std::move(column));
+    }
+  }
   return columns;
 }
 
@@ -120,7 +153,13 @@ std::vector<TableColumn> WeeklyScorer::HourlyColumns() {
 std::span<const ColumnSpec> WeeklyScorer::Columns() const { return kColumns; }
 
 void WeeklyScorer::Begin(const ClientRow& row) {
-  drinks_ = WeeklyDrinks{};
+  // Only the entries the last client filled need clearing: a whole new
+  // WeeklyDrinks is 210 strings made and dropped per client.
+  for (int weekday = 1; weekday <= kDaysPerWeek; ++weekday) {
+    for (int entry = 1; entry <= drinks_on_[static_cast<std::size_t>(weekday)]; ++entry) {
+      drinks_.At(weekday, entry) = DrinkEntry{};
+    }
+  }
   drinks_on_.fill(0);
   id_text_ = row.Field(kClientId);
   if (id_text_.empty()) throw Refusal{"client_id: is empty"};
@@ -139,6 +178,10 @@ void WeeklyScorer::Begin(const ClientRow& row) {
   gender_ = Take(ReadGender(gender_text_), "gender");
   weight_ = Take(ReadWeight(weight_text_), "weight");
   begin_day_ = Take(ReadWeekday(begin_text_), "begin_day");
+  age_text_ = row.Field(kAge);
+  height_text_ = row.Field(kHeightCm);
+  age_ = Take(ReadMeasure(age_text_), "age");
+  height_cm_ = Take(ReadMeasure(height_text_), "height_cm");
   if (outputs_.wants_pictures()) CheckFileStem(id_text_);
   TakeDrink(row);
 }
@@ -147,6 +190,8 @@ void WeeklyScorer::Add(const ClientRow& row) {
   CheckSameValue(row.Field(kGender), "gender", gender_text_, ReadGender);
   CheckSameValue(row.Field(kWeight), "weight", weight_text_, ReadWeight);
   CheckSameValue(row.Field(kBeginDay), "begin_day", begin_text_, ReadWeekday);
+  CheckSameValue(row.Field(kAge), "age", age_text_, ReadMeasure);
+  CheckSameValue(row.Field(kHeightCm), "height_cm", height_text_, ReadMeasure);
   CheckSameValue(row.Field(kName), "name", name_text_,
                  [](std::string_view text) { return ReadProgramText(text, 25); });
   TakeDrink(row);
@@ -188,9 +233,12 @@ void WeeklyScorer::Finish() {
   report.weight_unit = settings_.settings.WeightUnit;
   report.begin_day = begin_day_;
   report.drinks = &list;
-  report.weekly_maximum = WeeklyMaximum(list, model);
-  report.day_maxima = DailyMaxima(list, model);
-  report.hourly = HourlyProfile(list, model);
+  // errors_ refuses the client at the first error, so each rise is found
+  // once for the three.
+  const DrinkRises rises = RisesOf(list, model);
+  report.weekly_maximum = WeeklyMaximum(list, rises);
+  report.day_maxima = DailyMaxima(list, rises);
+  report.hourly = HourlyProfile(list, rises);
   report.sdu_total = WeeklySduTotal(list);
 
   std::vector<Cell> cells = {Cell::Text(id_text_), Cell::Text(name_text_),
@@ -213,6 +261,20 @@ void WeeklyScorer::Finish() {
     cells.push_back(Cell::Number(SingleText(report.hourly[static_cast<std::size_t>(h)])));
   }
   cells.insert(cells.end(), provenance_.begin(), provenance_.end());
+  const WeeklyBacInputs bac_inputs{&list,   &model,  &report.hourly, gender_,
+                                   weight_, age_,    height_cm_};
+  if (!options_.bac_models.empty()) {
+    const std::vector<WeeklyBacColumn> columns = WeeklyBacColumns(options_.bac_models);
+    const std::vector<std::string> values =
+        WeeklyBacValues(options_.bac_models, settings_, bac_inputs);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!columns[i].number) {
+        cells.push_back(Cell::Text(values[i]));
+      } else {
+        cells.push_back(values[i] == "NA" ? Cell::Na() : Cell::Number(values[i]));
+      }
+    }
+  }
 
   if (reports_) {
     StringSink sink;
@@ -235,7 +297,19 @@ void WeeklyScorer::Finish() {
       outputs_.Daily(row);
     }
   }
-  if (outputs_.wants_pictures()) outputs_.Pictures(Pictures(list, report, week));
+  if (outputs_.wants_pictures()) {
+    ClientPictures pictures = Pictures(list, report, week);
+    // The picture's curve is the screens' profile: its band is legacy's.
+    if (std::find(options_.bac_models.begin(), options_.bac_models.end(),
+                  outcomes::BacEquation::kLegacy) != options_.bac_models.end()) {
+      const outcomes::BandedCurve band = LegacyWeekCurve(bac_inputs);
+      charts::WeekProfile& profile = *pictures.profile;
+      profile.low.assign(band.low.begin(), band.low.begin() + kWeekHours);
+      profile.high.assign(band.high.begin(), band.high.begin() + kWeekHours);
+      profile.band_label = "band (legacy)";
+    }
+    outputs_.Pictures(pictures);
+  }
 }
 
 ClientPictures WeeklyScorer::Pictures(const DrinkList& list, const WeekReport& report,

@@ -10,11 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "batch/analysis_outputs.h"
 #include "batch/batch_settings.h"
 #include "batch/client_stream.h"
 #include "batch/outputs.h"
+#include "outcomes/bac_models.h"
 #include "weekly/drink_list.h"
 #include "weekly/week_time.h"
 #include "weekly/weekly_data.h"
@@ -27,6 +29,8 @@ struct WeeklyOptions {
   std::optional<std::filesystem::path> report_dir;
   // The report includes the drink list ("Include drink data" Y).
   bool drink_data = false;
+  // Each equation's hourly curve and band, after the table's own columns.
+  std::vector<outcomes::BacEquation> bac_models;
 };
 
 class WeeklyScorer : public ClientScorer {
@@ -34,7 +38,8 @@ class WeeklyScorer : public ClientScorer {
   // The table's columns go to `outputs` at once.
   WeeklyScorer(const BatchSettings& settings, const WeeklyOptions& options, StudyOutputs& outputs);
 
-  static std::vector<exporting::Column> TableColumns(const BatchSettings& settings);
+  static std::vector<exporting::Column> TableColumns(
+      const BatchSettings& settings, const std::vector<outcomes::BacEquation>& bac_models = {});
   static std::vector<exporting::Column> HourlyColumns();
 
   std::span<const ColumnSpec> Columns() const override;
@@ -61,6 +66,8 @@ class WeeklyScorer : public ClientScorer {
   char gender_ = 'F';
   float weight_ = 0;
   int begin_day_ = 1;
+  std::string age_text_, height_text_;  // for --bac-models
+  std::optional<float> age_, height_cm_;
   WeeklyDrinks drinks_;
   std::array<int, kDaysPerWeek + 1> drinks_on_{};  // drinks so far by weekday
 };

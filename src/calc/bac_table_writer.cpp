@@ -32,7 +32,11 @@ std::vector<std::string> BacTableHeading(const BacTablePerson& person, char weig
 }
 
 std::string BacTableRow(int sdus, std::int16_t initial, HourSpan hours, float max_bac) {
-  std::string row = FormatUsing(sdus, "##") + "    ";
+  std::string row;
+  // The row's own width: the SDUs, then 5 places an hour and a blank.
+  row.reserve(7 + 5 * static_cast<std::size_t>(hours.last - hours.first + 1));
+  row += FormatUsing(sdus, "##");
+  row += "    ";
   for (int h = hours.first; h <= hours.last; ++h) {
     const std::int16_t bac = BacAfterHours(initial, static_cast<float>(h));
     row += bac > max_bac ? " ***" : FormatUsing(bac, "####");

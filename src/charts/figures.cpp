@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace gavrol::charts {
 namespace {
@@ -71,6 +73,38 @@ void Text(cairo_t* cr, const std::string& raw, double x, double y, Align align =
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, text.c_str());
   cairo_new_path(cr);
+}
+
+// A picture's title, in bold, with its first baseline at y and within
+// `width`: on one line where it fits, as nearly every title does; else
+// broken after its ": " onto two lines, each made smaller only as far as it
+// must be, so that a long client ID or visit never pushes the period's
+// dates off the picture.
+void Title(cairo_t* cr, const std::string& raw, double x, double y, double width) {
+  constexpr double kSize = 16;
+  const auto advance = [cr](const std::string& line) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, WellFormed(line).c_str(), &extents);
+    return extents.x_advance;
+  };
+  Font(cr, kSize, true);
+  if (advance(raw) <= width) {
+    Text(cr, raw, x, y);
+    return;
+  }
+  const std::size_t colon = raw.find(": ");
+  const std::vector<std::string> lines =
+      colon == std::string::npos
+          ? std::vector<std::string>{raw}
+          : std::vector<std::string>{raw.substr(0, colon + 1), raw.substr(colon + 2)};
+  if (lines.size() == 2) y -= 6;  // clear of what stands below the title
+  for (const std::string& line : lines) {
+    Font(cr, kSize, true);
+    const double wide = advance(line);
+    if (wide > width) Font(cr, std::max(6.0, 0.99 * kSize * width / wide), true);
+    Text(cr, line, x, y);
+    y += kSize + 2;
+  }
 }
 
 // Text turned a quarter left, centred on (x, y): a vertical axis title.
@@ -324,8 +358,7 @@ void DrawCalendar(cairo_t* cr, const Calendar& calendar, Box area) {
   cairo_save(cr);
   Background(cr, area);
   Grey(cr, 0);
-  Font(cr, 16, true);
-  Text(cr, calendar.title, area.x + 20, area.y + 26);
+  Title(cr, calendar.title, area.x + 20, area.y + 26, area.width - 40);
 
   static const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
   Font(cr, std::min(12.0, c * 0.45));

@@ -1,5 +1,6 @@
 #include "export/table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -78,7 +79,10 @@ std::string_view FormatName(Format format) {
 }
 
 std::string CsvField(std::string_view text) {
-  const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
+  // A plain loop: find_first_of searches the four characters once for each
+  // character of the text, which cost a weekly table a tenth of its time.
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  const bool plain = std::none_of(text.begin(), text.end(), special) &&
                      (text.empty() || (text.front() != ' ' && text.back() != ' ' &&
                                        text.front() != '\t' && text.back() != '\t'));
   if (plain) return std::string(text);

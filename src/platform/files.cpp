@@ -348,11 +348,13 @@ bool TextFile::PlaceCopy() {
   // the retry writes the whole copy again from what was written.
   bool rewrite = false;
   const bool synced = RunStep(*handler_, [&] {
-    if (rewrite) RewriteAll(fd_, written_, copy_name_);
+    // A failure names the file being written: its copy's name is this
+    // program's own, and means nothing to the user.
+    if (rewrite) RewriteAll(fd_, written_, name_);
     if (::fsync(fd_) != 0) {
       const int err = errno;
       rewrite = true;
-      RaiseErrno(err, copy_name_);
+      RaiseErrno(err, name_);
     }
   });
   if (!synced) {
@@ -867,7 +869,7 @@ int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std
     // A name taken by a copy that another host's program of this number is
     // writing into a shared directory: the next one.
     if (err == EEXIST && attempt < 8) continue;
-    RaiseErrno(err, target + ".new");
+    RaiseErrno(err, target);  // the file the user knows, not its copy
   }
   // The file keeps its group where this user may give it (a member of the
   // group, or root), and its owner where this user is root; otherwise the
@@ -875,14 +877,16 @@ int MakeCopy(const std::string& target, const struct stat* old, mode_t mode, std
   if (old != nullptr) {
     const uid_t owner = ::geteuid() == 0 ? old->st_uid : static_cast<uid_t>(-1);
     if (::fchown(fd, owner, old->st_gid) != 0 && owner != static_cast<uid_t>(-1)) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+      // Best effort: the mode below still gives the group what it had.
+      if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+      }
     }
   }
   if (::fchmod(fd, mode) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(copy.c_str());
-    RaiseErrno(err, copy);
+    RaiseErrno(err, target);
   }
   return fd;
 }
@@ -921,7 +925,10 @@ void WriteInPlace(int fd, const std::string& old_bytes, std::string_view bytes,
       ::fsync(fd) != 0) {
     const int err = errno;
     // The old bytes, kept until the new ones were synced, go back.
-    if (WriteAllAt(fd, old_bytes, 0)) (void)::ftruncate(fd, static_cast<off_t>(old_bytes.size()));
+    // Best effort: the error below is reported whatever this gives.
+    if (WriteAllAt(fd, old_bytes, 0) &&
+        ::ftruncate(fd, static_cast<off_t>(old_bytes.size())) != 0) {
+    }
     (void)::fsync(fd);
     RaiseErrno(err, name);
   }
@@ -962,7 +969,7 @@ bool FileSystem::Rewrite(const std::string& name, const Change& change) {
     ReplacementCopy copy;
     if (in_place) RemoveLeftovers(target);  // (Create removes them otherwise)
     if (!in_place && copy.Create(target, old, ModeFor(target))) {
-      if (!WriteAllAt(copy.fd(), bytes, 0) || ::fsync(copy.fd()) != 0) RaiseErrno(errno, copy.name());
+      if (!WriteAllAt(copy.fd(), bytes, 0) || ::fsync(copy.fd()) != 0) RaiseErrno(errno, target);
       copy.CloseFile();
       if (::rename(copy.name().c_str(), target.c_str()) == 0) {
         copy.Placed();

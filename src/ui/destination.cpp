@@ -40,6 +40,9 @@ bool NamesSystemFile(const Program& program, const std::string& name, TextMode m
     if (mode == TextMode::kAppend && std::string_view(file) == kForm90RecordsFile) continue;
     if (SameFile(name, program.SystemFile(file))) return true;
   }
+  for (const std::string& file : program.session_files) {
+    if (SameFile(name, file)) return true;
+  }
   const std::string prose = Trimmed(program.settings.ProseFileName);
   return !prose.empty() && SameFile(name, program.SystemFile(prose));
 }

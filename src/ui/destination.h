@@ -12,7 +12,8 @@ namespace gavrol {
 // True when `name` stands for one of the files of the system directory in
 // use (SETUP.DAT, ALCONT.DAT, info.bac, the prose file, match.f90), under any
 // spelling of its path or through any link; match.f90 does not count when
-// `mode` appends, as appending records there is what it is for.
+// `mode` appends, as appending records there is what it is for; nor one of
+// the session's own files (`Program::session_files`), in any mode.
 bool NamesSystemFile(const Program& program, const std::string& name, TextMode mode);
 
 // Opens `name` for output or append. A name of a system file is refused as

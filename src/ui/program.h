@@ -32,6 +32,10 @@ struct Program {
   // Told on standard error once the program has ended and the terminal is
   // restored (how to make a system directory of one's own, say).
   std::vector<std::string> notes = {};
+  // Files the session itself keeps writing (the key record of --record): a
+  // report or record typed with one of their names would replace the file
+  // or splice into it, so they are refused like the system files.
+  std::vector<std::string> session_files = {};
 
   // A system file's name: SystemPath followed by `name`.
   std::string SystemFile(const std::string& name) const { return settings.SystemPath + name; }

@@ -16,9 +16,23 @@ DrinkTimeCheck CheckDrinkTime(std::string& text) {
   return DrinkTimeCheck::kAccepted;
 }
 
+namespace {
+
+// VAL of two characters: two digits are their whole number (exact in a
+// single, as VAL would read them); anything else is VAL's to read.
+float TwoDigitValue(std::string_view text) {
+  if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9') {
+    return static_cast<float>((text[0] - '0') * 10 + (text[1] - '0'));
+  }
+  return Val(text);
+}
+
+}  // namespace
+
 float DrinkTimeValue(const std::string& text) {
-  const float h = Val(text.substr(0, 2));
-  const float m = Val(text.size() > 3 ? text.substr(3, 2) : std::string());
+  const std::string_view view = text;
+  const float h = TwoDigitValue(view.substr(0, 2));
+  const float m = TwoDigitValue(view.size() > 3 ? view.substr(3, 2) : std::string_view());
   float t = static_cast<float>(static_cast<long double>(h) + static_cast<long double>(m) / 60.0L);
   if (!text.empty() && text.back() == 'P')
     t = static_cast<float>(static_cast<long double>(t) + 12.0L);

@@ -63,6 +63,17 @@ DayMaxima DailyMaxima(const DrinkList& list, const BacModel& model,
 HourlyBac HourlyProfile(const DrinkList& list, const BacModel& model,
                         const StepHook& between_steps = {});
 
+// The rise of each drink of the list, DrinkRise of its SDUs (drink i at
+// index i - 1). With it the three computations above run from the rises
+// found once rather than finding them again each: the same values, for a
+// caller whose error handler needs no report from each of them (the batch
+// scorer refuses the client at the first).
+using DrinkRises = std::array<float, kMaxDrinks>;
+DrinkRises RisesOf(const DrinkList& list, const BacModel& model);
+BacAtTime WeeklyMaximum(const DrinkList& list, const DrinkRises& rises);
+DayMaxima DailyMaxima(const DrinkList& list, const DrinkRises& rises);
+HourlyBac HourlyProfile(const DrinkList& list, const DrinkRises& rises);
+
 float WeeklySduTotal(const DrinkList& list);
 
 }  // namespace gavrol

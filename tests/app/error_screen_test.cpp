@@ -181,24 +181,34 @@ TEST(ErrorScreenTest, TheBoxNamesTheFileOrDirectoryConcerned) {
     std::string system_path;
     std::string concerned;
     std::string row12;
+    std::string last_line;  // of the lines reported on ending
   };
   const Case cases[] = {
-      {"a file", kPermissionDenied, "", dir.prefix() + "ALCONT.DAT", "File: " + dir.prefix() + "ALCONT.DAT"},
-      {"a directory", kPathNotFound, "/x/", "/x/missing", "Directory: /x/missing"},
+      {"a file", kPermissionDenied, "", dir.prefix() + "ALCONT.DAT", "File: " + dir.prefix() + "ALCONT.DAT",
+       "File: " + dir.prefix() + "ALCONT.DAT"},
+      {"a directory", kPathNotFound, "/x/", "/x/missing", "Directory: /x/missing", "Directory: /x/missing"},
       {"nothing named, no SystemPath: the current directory", kDiskFull, "", "",
-       "Directory: " + std::string(cwd)},
-      {"nothing named under a SystemPath: the lines name it", kDiskNotReady, "/x/", "", ""},
-      {"a long name keeps its end", kPermissionDenied, "", long_name,
-       "File: ..." + long_name.substr(long_name.size() - 60)},
-      {"a control code is not sent to the terminal", kDiskFull, "", "/a\x1b[2Jb", "File: /a?[2Jb"},
-      {"not a file error: no row", kDeviceFault, "", "/dev/lp0", ""},
+       "Directory: " + std::string(cwd), "Directory: " + std::string(cwd)},
+      {"nothing named under a SystemPath: the lines name it", kDiskNotReady, "/x/", "", "",
+       "Disk not ready in drive/path /x/"},
+      {"a long name keeps its end, and all of it on ending", kPermissionDenied, "", long_name,
+       "File: ..." + long_name.substr(long_name.size() - 60), "File: " + long_name},
+      {"a control code is not sent to the terminal", kDiskFull, "", "/a\x1b[2Jb", "File: /a?[2Jb",
+       "File: /a?[2Jb"},
+      {"not a file error: no row", kDeviceFault, "", "/dev/lp0", "", "and has paper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppProgram app;
     app.program.settings.SystemPath = c.system_path;
     app.console.Type(Key::Char(kEnter));  // Abort
-    EXPECT_THROW(app.program.Run([&] { throw RuntimeError(c.code, c.concerned); }), ProgramEnd);
+    try {
+      app.program.Run([&] { throw RuntimeError(c.code, c.concerned); });
+      ADD_FAILURE() << "Abort must end the program";
+    } catch (const ProgramEnd& end) {
+      ASSERT_FALSE(end.lines.empty());
+      EXPECT_EQ(end.lines.back(), c.last_line);
+    }
     EXPECT_EQ(BoxText(app.console, 12), c.row12);
     for (int row : {11, 13, 14}) EXPECT_EQ(BoxText(app.console, row), "");
   }

@@ -87,6 +87,8 @@ TEST(OutcomesAnalysisTest, TheSpssTableHoldsTheCsvTablesValuesAndLabels) {
   const std::string codebook = study.Read("o.sav.codebook.md");
   for (const std::string& name : header) EXPECT_THAT(codebook, HasSubstr("| " + name + " | "));
   EXPECT_THAT(codebook, HasSubstr("- input unit: US14"));
+  // Its rows are client-visits, as the table's are (F-1 has two).
+  EXPECT_THAT(codebook, HasSubstr("The results: one row per client and visit."));
 }
 
 TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
@@ -124,6 +126,19 @@ TEST(OutcomesAnalysisTest, BlocksAndChangeFollowTheFormat) {
   const std::string codebook = study.Read("o.dta.codebook.md");
   EXPECT_THAT(codebook, HasSubstr("## " + study.File("b.dta")));
   EXPECT_THAT(codebook, HasSubstr("| two_level_reduction | integer |"));
+  // The change columns are described as the measures are: their units (the
+  // drink change in the input unit), what they are, and the flag's labels.
+  EXPECT_THAT(codebook, HasSubstr("| pda_change | number | percentage points | The later "
+                                  "visit's pda minus the first visit's."));
+  EXPECT_THAT(codebook, HasSubstr("| ddd_change | number | drinks of US14 |"));
+  const testing::StatFile change = testing::ReadStatisticsFile(study.File("c.dta"), true);
+  ASSERT_EQ(change.error, READSTAT_OK);
+  const int flag = change.Index("two_level_reduction");
+  ASSERT_GE(flag, 0);
+  const testing::ReadVariable& reduction = change.variables[static_cast<std::size_t>(flag)];
+  EXPECT_EQ(reduction.label, "WHO risk level fell by 2 or more");
+  ASSERT_EQ(change.value_labels.count(reduction.label_set), 1u);
+  EXPECT_EQ(change.value_labels.at(reduction.label_set).at("1"), "yes");
 }
 
 TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
@@ -141,6 +156,23 @@ TEST(OutcomesAnalysisTest, TheDailyFileKeepsMissingDaysMissing) {
   EXPECT_EQ(lines[5], "F-1,base,2022-01-07,5,0,NA,NA,NA,NA");
   EXPECT_EQ(lines[11], "F-1,m3,2022-04-03,1,1,0,0,0,0");
   EXPECT_EQ(lines[21], "U-2,base,2022-01-03,1,1,2,28,28,NA");
+}
+
+// A "/" in a visit or in an ID refuses the client when its picture is to
+// be drawn, and the message names the column that holds it.
+TEST(OutcomesAnalysisTest, TheRefusalOfAPictureNameBlamesItsColumn) {
+  Study study;
+  const std::string input = study.Write(
+      "trial.csv",
+      "client_id,visit,date,drinks\nA,wk/12,2026-01-01,1\nB/2,1,2026-01-01,1\nC,1,2026-01-01,0\n");
+  const auto run =
+      RunBatchHere({"outcomes", input, "--input-unit", "US14", "-o", study.File("o.csv"), "--plots",
+                    study.File("plots"), "--keep-going"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("client A (line 2): visit: wk/12 cannot name the client's "
+                                 "picture or report file (A_wk/12)"));
+  EXPECT_THAT(run.err, HasSubstr("client B/2 (line 3): client_id: B/2 cannot name"));
+  EXPECT_TRUE(study.Exists("plots/C_1.png"));
 }
 
 TEST(OutcomesAnalysisTest, EachClientVisitHasItsCalendarAndItsPage) {

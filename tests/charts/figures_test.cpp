@@ -185,6 +185,34 @@ TEST(CalendarPictureTest, PngPixelsAtTheMarksTheShadesAndTheWindow) {
   EXPECT_FALSE(png.At(outside.x + outside.width / 2, outside.y) == charts::kWindowColour);
 }
 
+// A client ID and visit as long as a study may give them: the title keeps
+// to the picture (its dates are not cut off at the edge), on two lines; a
+// short title keeps its one line.
+TEST(CalendarPictureTest, ALongTitleStaysInsideThePicture) {
+  const charts::Box area{0, 0, 640, 420};
+  const auto ink = [&](const std::string& title, int x0, int x1, int y0, int y1) {
+    charts::Calendar calendar = TenDays();
+    calendar.title = title;
+    const Pixels png(
+        charts::PngBytes(640, 420, [&](cairo_t* cr) { charts::DrawCalendar(cr, calendar, area); }));
+    EXPECT_TRUE(png.ok());
+    int dark = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const Rgb c = png.At(x, y);
+        if (c.r + c.g + c.b < 3 * 128) ++dark;
+      }
+    }
+    return dark;
+  };
+  const std::string long_title =
+      "Client SITE01-0001-ABCDEFGHIJ, visit baseline: drinks per day, 2026-01-01 to 2026-02-14";
+  EXPECT_EQ(ink(long_title, 620, 640, 0, 50), 0);  // the right margin stays clear
+  EXPECT_GT(ink(long_title, 20, 300, 26, 44), 0);  // the second line
+  EXPECT_GT(ink("Client C-1: drinks per day", 20, 200, 8, 30), 0);
+  EXPECT_EQ(ink("Client C-1: drinks per day", 20, 300, 31, 44), 0);
+}
+
 TEST(CalendarPictureTest, ShadesGrowDarkerWithTheDrinks) {
   EXPECT_EQ(charts::HeatShade(0, 8), (Rgb{255, 255, 255}));
   int last = 3 * 256;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -73,6 +75,26 @@ TEST(Val, ReadsTheLeadingNumber) {
   }
 }
 
+TEST(Val, ShortTextsRoundAsLongOnes) {
+  // Up to 7 digits take a quick division; 8 and more the full reading. Both
+  // must give the correctly rounded single.
+  struct Case {
+    const char* text;
+    float expected;
+  } cases[] = {
+      {"9999999", 9999999.0f},
+      {"16777217", 16777216.0f},  // 8 digits: ties to even
+      {"0.000001", 1e-6f},
+      {"-.0000001", -1e-7f},
+      {"3.333333", 3.333333f},
+      {"0000000.", 0.0f},
+      {"-0.00000", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(Val(c.text)), std::bit_cast<std::uint32_t>(c.expected));
+  }
+}
 TEST(Val, RoundsOnceFromTheDecimalText) {
   // Just above the midpoint between 1 and the next single: correct rounding
   // gives the upper single; going through double first lands exactly on the
@@ -306,6 +328,49 @@ TEST(FormatUsing, RoundsFromTheExactBinaryValue) {
   EXPECT_EQ(FormatUsing(std::nextafter(2.5L, 0.0L), "##"), " 2");
 }
 
+TEST(FormatUsing, EdgesOfTheDigitArithmetic) {
+  const long double single_max = std::numeric_limits<float>::max();
+  struct Case {
+    long double value;
+    const char* mask;
+    const char* expected;
+  } cases[] = {
+      // Negative zero is zero: no sign, under any mask.
+      {-0.0L, "###.##", "  0.00"},
+      {-0.0L, "#", "0"},
+      {-0.0L, ".##", ".00"},
+      // The rounding carries into a new digit, inside and out of the field.
+      {0.9999999f, "##.##", " 1.00"},
+      {99.999f, "##.##", "%100.00"},
+      {-9.9999f, "##.##", "%-10.00"},
+      // The half bit far below the point: just under and just over a half.
+      {0.5L - std::ldexp(1.0L, -65), "#", "0"},
+      {0.5L + std::ldexp(1.0L, -63), "#", "1"},
+      {std::ldexp(1.0L, -70), "#.##", "0.00"},
+      {std::numeric_limits<float>::denorm_min(), "#.##", "0.00"},
+      // The 16-bit extremes.
+      {-32768, "####", "%-32768"},
+      {-32768, "######", "-32768"},
+      {32767, "#####", "32767"},
+      // Whole numbers beyond 64 bits, and the largest single.
+      {std::ldexp(1.0L, 64), "##", "%18446744073709551616"},
+      {single_max, "####", "%340282346638528859811704183484516925440"},
+      {-single_max, "#.#", "%-340282346638528859811704183484516925440.0"},
+      {std::ldexp(1.0L, 128), "#", "%340282366920938463463374607431768211456"},
+      // The most decimals the digit arithmetic takes, and one more.
+      {0.1f, "#.###################", "0.1000000014901161194"},
+      {0.1f, "#.####################", "0.10000000149011611938"},
+      // What is no number at all.
+      {std::numeric_limits<float>::infinity(), "###.##", "%INF"},
+      {-std::numeric_limits<float>::infinity(), "##", "%-INF"},
+      {std::numeric_limits<float>::quiet_NaN(), "####", "%NAN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " -> \"" + c.expected + "\"");
+    EXPECT_EQ(FormatUsing(c.value, c.mask), c.expected);
+  }
+}
+
 // ---------------------------------------------------------------- StringMask, Tab
 
 TEST(StringMask, CutsOrPadsToWidth) {
@@ -402,6 +467,21 @@ TEST(IntFloor, RoundsTowardMinusInfinity) {
   EXPECT_EQ(IntFloor(-0.5L), -1.0L);
   EXPECT_EQ(IntFloor(-2.0L), -2.0L);
   EXPECT_EQ(IntFloor(50.0L), 50.0L);
+}
+
+TEST(IntFloor, EdgesAreFloorsOwn) {
+  const long double big = std::ldexp(1.0L, 63);
+  for (long double v : {-0.0L, 0.5L, -0.5L, 2.5L, -2.5L, 3.5L, std::nextafter(1.0L, 0.0L),
+                        std::nextafter(-1.0L, 0.0L), -std::nextafter(1.0L, 0.0L), big + 1,
+                        -big - 1, std::ldexp(1.0L, -16000), -std::ldexp(1.0L, -16000),
+                        std::numeric_limits<long double>::infinity(),
+                        -std::numeric_limits<long double>::infinity()}) {
+    SCOPED_TRACE(static_cast<double>(v));
+    const long double got = IntFloor(v);
+    EXPECT_EQ(got, std::floor(v));
+    EXPECT_EQ(std::signbit(got), std::signbit(std::floor(v)));
+  }
+  EXPECT_TRUE(std::isnan(IntFloor(std::numeric_limits<long double>::quiet_NaN())));
 }
 
 }  // namespace

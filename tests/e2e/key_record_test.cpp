@@ -106,6 +106,24 @@ TEST(KeyRecordTest, ASessionReplayedGivesTheSameFiles) {
   EXPECT_EQ(run.out, std::string(25, '\n'));
 }
 
+TEST(KeyRecordTest, AReportOrRecordTypedWithTheRecordsNameLeavesTheRecord) {
+  SystemCopy system;
+  const std::string record = (system.path() / "k.keys").string();
+  // A BAC table, then a Form 90 record under "Other File", each to the
+  // name of the key record being kept.
+  const std::string script =
+      system.Script("xxCNPat<Enter>W160<Enter>CDk.keys<Enter>xE" "FAOk.keys<Enter>x");
+  auto run = RunProgram({"--record", record, "--script", script}, system.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("ASCII file out")) << run.out;
+  const std::string keys = ReadFile(record);
+  EXPECT_TRUE(keys.starts_with("<#gavrol 2.01 key record, started ")) << keys;
+  EXPECT_THAT(keys, ::testing::Not(HasSubstr("Pat")));  // no table in it
+  EXPECT_THAT(keys, ::testing::Not(HasSubstr("\r\n")));  // no record in it
+  // Every key reached the record, to the last one typed.
+  EXPECT_TRUE(keys.ends_with("Z>x\n")) << keys;
+}
+
 TEST(KeyRecordTest, AnExistingFileIsNeverTaken) {
   SystemCopy system;
   const auto taken = system.path() / "taken.keys";

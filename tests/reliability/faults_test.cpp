@@ -124,6 +124,9 @@ TEST(FullDisk, AbortLeavesTheOldFileAndContinueWritesTheNewOneWhole) {
         system.Run(ScriptWithReaction(w.second, "is full.", [] { return Key::Char('A'); }));
     EXPECT_EQ(aborted.end, RunEnd::kProgramEnd) << aborted.screen;
     EXPECT_THAT(aborted.lines, Contains(HasSubstr("is full.")));
+    // The file named is the one being written, never its new copy.
+    ASSERT_FALSE(aborted.lines.empty());
+    EXPECT_THAT(aborted.lines.back(), ::testing::EndsWith("/" + w.file));
     if (w.file == "ALCONT.DAT") {
       // The editor writes the new beverage to its slot before the sort: the
       // library then holds it, unsorted, every record whole.

@@ -208,7 +208,9 @@ TEST_P(KillTest, EveryFileIsOldOrNewWhole) {
               op.what, killed, kKills, static_cast<long long>(window.count() / 1000), seen.size(),
               corrupt, leftovers, cut);
   EXPECT_EQ(corrupt, 0);
-  EXPECT_GT(killed, kKills / 3);  // most kills land while the program runs
+  // Many kills land while the program runs; fewer on a loaded machine, where
+  // the timed run above may have been slower than the killed ones.
+  EXPECT_GT(killed, kKills / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(

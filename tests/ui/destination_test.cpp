@@ -58,6 +58,18 @@ TEST_F(DestinationTest, TheFilesOfTheSystemUnderAnySpelling) {
   }
 }
 
+TEST_F(DestinationTest, TheSessionsKeyRecordIsRefusedInEveryMode) {
+  WriteFile(t.dir.path() / "sub" / "session.keys", "<#keys>x\n");
+  program.session_files = {In("sub/session.keys")};
+  EXPECT_TRUE(NamesSystemFile(program, In("sub/../sub/session.keys"), TextMode::kOutput));
+  EXPECT_TRUE(NamesSystemFile(program, In("./sub/session.keys"), TextMode::kAppend));
+  EXPECT_FALSE(NamesSystemFile(program, In("session.keys"), TextMode::kOutput));
+  TextFile file = OpenDestination(program, In("sub/session.keys"), TextMode::kAppend);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(t.recording.codes, std::vector<int>{kBadFileName});
+  EXPECT_EQ(ReadFile(t.dir.path() / "sub" / "session.keys"), "<#keys>x\n");
+}
+
 TEST_F(DestinationTest, ASystemFileIsRefusedAsABadNameAndKept) {
   TextFile file = OpenDestination(program, In("sub/../ALCONT.DAT"), TextMode::kOutput);
   EXPECT_FALSE(file.is_open());
