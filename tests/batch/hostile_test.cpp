@@ -293,6 +293,18 @@ const Case kCases[] = {
        EXPECT_TRUE(fs::is_empty(s.path() / "plots"));
        EXPECT_FALSE(s.Exists("t.csv"));
      }},
+    {"a visit of 100,000 bytes holding a / that names pictures",
+     [](const Study& s) {
+       return std::vector<std::string>{
+           "outcomes",
+           s.Write("in.csv", "client_id,date,drinks,visit\nA,2024-01-01,1,/" +
+                                 std::string(100000, 'v') + "\n"),
+           "--input-unit", "US14", "--plots", "plots", "-o", "t.csv"};
+     },
+     1, "(100001 bytes) cannot name the client's picture or report file",
+     [](const Study&, const BatchRun& run) {
+       EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 1000);
+     }},
     {"a visit of 100,000 bytes that names pictures",
      [](const Study& s) {
        return std::vector<std::string>{
