@@ -184,7 +184,26 @@ std::optional<fs::path> CodebookPath(const std::string& output, const std::strin
 
 void CheckFileStem(const std::string& stem) {
   if (stem.find('/') != std::string::npos || stem == "." || stem == "..") {
-    throw Refusal{"client_id: " + stem + " cannot name the client's picture or report file"};
+    throw Refusal{"client_id: " + Excerpt(stem) +
+                  " cannot name the client's picture or report file"};
+  }
+  // A control character in a file name would be the terminal's to act on
+  // when the directory is listed (an escape sequence, say).
+  if (std::any_of(stem.begin(), stem.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+      })) {
+    throw Refusal{"the file name " + Excerpt(stem) +
+                  " holds a control character, so it cannot name the client's picture or report "
+                  "file"};
+  }
+  // The longest name a file system takes is 255 bytes; after the stem come
+  // the ending and the new copy's suffix (".svg.PID-N.new").
+  constexpr std::size_t kLongestStem = 200;
+  if (stem.size() > kLongestStem) {
+    throw Refusal{"the file name " + Excerpt(stem) + " is longer than " +
+                  std::to_string(kLongestStem) +
+                  " bytes, so it cannot name the client's picture or report file"};
   }
 }
 

@@ -280,8 +280,8 @@ void OutcomesAnalysis::Check(const outcomes::DaySeries& series) const {
   // which value to mend: the ID alone, or the visit.
   if (series.client_id.find('/') != std::string::npos) CheckFileStem(series.client_id);
   if (series.visit.find('/') != std::string::npos) {
-    throw Refusal{"visit: " + series.visit + " cannot name the client's picture or report file (" +
-                  stem + ")"};
+    throw Refusal{"visit: " + Excerpt(series.visit) +
+                  " cannot name the client's picture or report file (" + Excerpt(stem) + ")"};
   }
   CheckFileStem(stem);
 }

@@ -756,11 +756,16 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                                      std::pair{&request.blocks, "--blocks"},
                                      std::pair{&request.change, "--change"},
                                      std::pair{&request.analysis.daily, "--daily"},
-                                     std::pair{&request.analysis.codebook, "--codebook"},
                                      std::pair{&request.bac_days, "--bac-days"}}) {
     if (!file->empty()) RefuseOutputOverInput(request.input, *file, option);
   }
   const AnalysisOptions& analysis = request.analysis;
+  const std::optional<std::filesystem::path> codebook_path =
+      pages == nullptr
+          ? CheckedCodebookPath(request.input,
+                                request.output.empty() ? analysis.daily : request.output,
+                                analysis.codebook)
+          : std::nullopt;
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   // The table is written as CSV; another format, or none for a report, is
   // made from that CSV once the run has ended well.
@@ -774,7 +779,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   if (!analysis.plots.empty() && pages == nullptr) plots = analysis.plots;
   // The blocks and change tables likewise; a report writes neither.
   std::ostringstream held_blocks, held_change;
-  std::optional<TableOutput> blocks, change, converted_blocks, converted_change;
+  std::optional<TableOutput> blocks, change, converted_blocks, converted_change, codebook;
   if (!request.blocks.empty() && pages == nullptr) {
     blocks.emplace(convert ? std::string() : request.blocks, convert ? held_blocks : out);
     if (convert) converted_blocks.emplace(request.blocks, out);
@@ -817,6 +822,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
     if (converted_blocks) converted_blocks->Discard();
     if (converted_change) converted_change->Discard();
     if (bac_days) bac_days->Discard();
+    if (codebook) codebook->Discard();
   };
   StreamResult result;
   try {
@@ -836,26 +842,30 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                       : " (--keep-going scores the other clients)"));
     return kInputRefused;
   }
-  table.Commit();
-  if (convert) {
-    std::istringstream lines(held.str());
-    std::string line;
-    std::getline(lines, line);  // the header
-    while (std::getline(lines, line)) outputs.Summary(OutcomesRowCells(line, columns));
-  }
-  outputs.Finish("Outcomes study: " + request.input);
-  if (blocks) blocks->Commit();
-  if (change) change->Commit();
-  if (bac_days) bac_days->Commit();
-  if (converted_blocks) WriteConvertedTable(held_blocks.str(), block_columns, format, *converted_blocks);
-  if (converted_change) WriteConvertedTable(held_change.str(), change_columns, format, *converted_change);
-  if (converted) converted->Commit();
-  if (daily) daily->Commit();
-  if (converted_blocks) converted_blocks->Commit();
-  if (converted_change) converted_change->Commit();
-  if (pages == nullptr) {
-    if (const auto path = CodebookPath(request.output.empty() ? analysis.daily : request.output,
-                                       analysis.codebook)) {
+  try {
+    // Every file is whole on the disk before the first takes its place, so
+    // that a full disk met by the last leaves them all as they were.
+    table.Ready();
+    if (convert) {
+      std::istringstream lines(held.str());
+      std::string line;
+      std::getline(lines, line);  // the header
+      while (std::getline(lines, line)) outputs.Summary(OutcomesRowCells(line, columns));
+    }
+    outputs.Finish("Outcomes study: " + request.input);
+    if (blocks) blocks->Ready();
+    if (change) change->Ready();
+    if (bac_days) bac_days->Ready();
+    if (converted_blocks) {
+      WriteConvertedTable(held_blocks.str(), block_columns, format, *converted_blocks);
+    }
+    if (converted_change) {
+      WriteConvertedTable(held_change.str(), change_columns, format, *converted_change);
+    }
+    for (auto* file : {&converted, &daily, &converted_blocks, &converted_change}) {
+      if (*file) (*file)->Ready();
+    }
+    if (codebook_path) {
       const RunDescription run{"outcomes", command_line, "",
                                "One row per client, visit and day of the period.",
                                OutcomesProvenance(settings),
@@ -876,9 +886,19 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                          "The peak BAC of each drinking day by each equation, with its band.",
                          exporting::Format::kCsv, bac_columns});
       }
-      WriteCodebook(*path, run, {request.input, request.output, request.keep_going}, analysis,
+      std::ostringstream unused;
+      codebook.emplace(*codebook_path, unused);
+      WriteCodebook(*codebook, run, {request.input, request.output, request.keep_going}, analysis,
                     outputs, extra);
     }
+    table.Commit();
+    for (auto* file : {&converted, &daily, &blocks, &change, &bac_days, &converted_blocks,
+                       &converted_change, &codebook}) {
+      if (*file) (*file)->Commit();
+    }
+  } catch (...) {
+    discard();
+    throw;
   }
 
   // Every client of the file is counted once: scored, insufficient, refused

@@ -151,7 +151,7 @@ void TableOutput::Write(std::string_view bytes) {
   WriteAll(file_, bytes, path_);
 }
 
-void TableOutput::Commit() {
+void TableOutput::Ready() {
   if (stream_ != nullptr) {
     stream_->flush();
     if (!*stream_) throw OutputError("cannot write the results to standard output");
@@ -166,13 +166,24 @@ void TableOutput::Commit() {
   file_ = nullptr;
   if (!written || !closed) {
     if (written) errno = saved;
+    const int failure = errno;
     if (!in_place) ::unlinkat(dir_fd_, copy_name_.c_str(), 0);
+    copy_name_.clear();
+    errno = failure;
     throw OutputError(Reason(path_, "write"));
   }
-  if (in_place) return;
+  ready_ = true;
+}
+
+void TableOutput::Commit() {
+  Ready();
+  if (!ready_) return;
+  ready_ = false;
+  if (copy_name_.empty()) return;  // written in place
   if (::renameat(dir_fd_, copy_name_.c_str(), dir_fd_, target_name_.c_str()) != 0) {
     const int failure = errno;
     ::unlinkat(dir_fd_, copy_name_.c_str(), 0);
+    copy_name_.clear();
     errno = failure;
     throw OutputError(Reason(path_, "replace"));
   }
@@ -181,9 +192,11 @@ void TableOutput::Commit() {
 }
 
 void TableOutput::Discard() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  ready_ = false;
   if (copy_name_.empty()) return;  // written in place: nothing of ours to remove
   ::unlinkat(dir_fd_, copy_name_.c_str(), 0);
   copy_name_.clear();
@@ -386,13 +399,18 @@ void AppendOutput::Flush() {
   pending_.clear();
 }
 
-void AppendOutput::Commit() {
+void AppendOutput::Ready() {
   if (fd_ < 0) return;
   Flush();
-  const bool synced = !regular_ || ::fsync(fd_) == 0;
+  // The descriptor stays open whatever comes: a rollback needs it.
+  if (regular_ && ::fsync(fd_) != 0) throw OutputError(Reason(path_, "write"));
+}
+
+void AppendOutput::Commit() {
+  if (fd_ < 0) return;
+  Ready();
   ::close(fd_);
   fd_ = -1;
-  if (!synced) throw OutputError(Reason(path_, "write"));
 }
 
 void AppendOutput::Rollback() {

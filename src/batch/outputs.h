@@ -41,7 +41,12 @@ class TableOutput {
   TableOutput& operator=(const TableOutput&) = delete;
 
   void Write(std::string_view bytes);
-  // The run ended well: the file takes its place.
+  // The bytes are on the disk in the new copy, which does not take the
+  // file's place yet: a run of several outputs readies every one before any
+  // replaces its file, so that a full disk met by the last of them still
+  // leaves all as they were.
+  void Ready();
+  // The run ended well: the file takes its place (readied first if need be).
   void Commit();
   // The run stopped: the new copy goes, the old file stays.
   void Discard();
@@ -60,6 +65,7 @@ class TableOutput {
   std::FILE* file_ = nullptr;
   std::ostream* stream_ = nullptr;
   bool in_place_ = true;
+  bool ready_ = false;
 };
 
 // A directory the run writes files into (`--report DIR`). A file there is
@@ -99,6 +105,8 @@ class AppendOutput {
 
   // Whole records, one or more.
   void Write(std::string_view bytes);
+  // Every record is appended and on the disk; they can still be taken back.
+  void Ready();
   void Commit();
   // Takes back every byte this run appended, and only those: records other
   // programs appended after them stay, moved up, and a block whose bytes

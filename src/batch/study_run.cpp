@@ -30,9 +30,9 @@ std::string StoppedOutputs(const StudyOptions& study, const TableOutput* table,
   return text;
 }
 
-void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
-                   const StudyOptions& study, const AnalysisOptions& analysis,
-                   const StudyOutputs& outputs, const std::vector<exporting::CodebookFile>& extra) {
+void WriteCodebook(TableOutput& file, const RunDescription& run, const StudyOptions& study,
+                   const AnalysisOptions& analysis, const StudyOutputs& outputs,
+                   const std::vector<exporting::CodebookFile>& extra) {
   exporting::Provenance provenance = {
       {"program", std::string("gavrol-batch ") + ProgramVersion()},
       {"command", run.command},
@@ -54,10 +54,17 @@ void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
                             run.daily_description);
   files.insert(files.end(), extra.begin(), extra.end());
   // Replaced as the tables are: whole, or not at all.
-  std::ostringstream unused;
-  TableOutput file(path, unused);
   file.Write(exporting::CodebookText("Codebook: gavrol-batch " + run.command, provenance, files));
-  file.Commit();
+  file.Ready();
+}
+
+std::optional<std::filesystem::path> CheckedCodebookPath(const std::string& input,
+                                                         const std::string& output,
+                                                         const std::string& codebook) {
+  const std::optional<std::filesystem::path> path = CodebookPath(output, codebook);
+  // The one beside -o too: a study named TABLE.codebook.md is no codebook.
+  if (path) RefuseOutputOverInput(input, path->string(), codebook.empty() ? "the codebook" : "--codebook");
+  return path;
 }
 
 }  // namespace gavrol::batch

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "batch/analysis_outputs.h"
@@ -37,12 +38,18 @@ inline void SayAboutStudy(std::ostream& err, const std::string& message) {
   err << "gavrol-batch: " << message << '\n';
 }
 
-// Writes the codebook of a run that ended well.
+// Writes the codebook of a run that ended well to `file` and readies it;
+// the caller commits it with the run's other outputs.
 // `extra`: files the run wrote besides the table and the daily file.
-void WriteCodebook(const std::filesystem::path& path, const RunDescription& run,
-                   const StudyOptions& study, const AnalysisOptions& analysis,
-                   const StudyOutputs& outputs,
+void WriteCodebook(TableOutput& file, const RunDescription& run, const StudyOptions& study,
+                   const AnalysisOptions& analysis, const StudyOutputs& outputs,
                    const std::vector<exporting::CodebookFile>& extra = {});
+
+// The codebook a run writes (`output`: the file it goes beside), refused
+// when it would take the place of the study file.
+std::optional<std::filesystem::path> CheckedCodebookPath(const std::string& input,
+                                                         const std::string& output,
+                                                         const std::string& codebook);
 
 // Puts the records file back as it was; a failure there is said, not thrown
 // over the failure being reported.
@@ -65,11 +72,13 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
     RefuseOutputOverInput(study.input, study.output, "-o");
   }
   if (!analysis.daily.empty()) RefuseOutputOverInput(study.input, analysis.daily, "--daily");
-  if (!analysis.codebook.empty()) {
-    RefuseOutputOverInput(study.input, analysis.codebook, "--codebook");
-  }
+  const std::optional<std::filesystem::path> codebook_path =
+      table_wanted ? CheckedCodebookPath(study.input,
+                                         study.output.empty() ? analysis.daily : study.output,
+                                         analysis.codebook)
+                   : std::nullopt;
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
-  std::optional<TableOutput> table, daily;
+  std::optional<TableOutput> table, daily, codebook;
   if (table_wanted) table.emplace(study.output, out);
   if (!analysis.daily.empty()) daily.emplace(analysis.daily, out);
   std::optional<std::filesystem::path> plots;
@@ -78,6 +87,7 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
   const auto discard = [&] {
     if (table) table->Discard();
     if (daily) daily->Discard();
+    if (codebook) codebook->Discard();
   };
   const auto stopped = [&] {
     return StoppedOutputs(study, table ? &*table : nullptr, records);
@@ -91,9 +101,20 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
       // The SPSS and Stata bytes, the study's pictures, the report's pages.
       outputs->Finish(run.study_title);
       scorer.Done();
-      if (records != nullptr) records->Commit();
+      // Every file is whole on the disk before the first takes its place,
+      // so that a full disk met by the last leaves them all as they were.
+      if (records != nullptr) records->Ready();
+      if (daily) daily->Ready();
+      if (table) table->Ready();
+      if (codebook_path) {
+        std::ostringstream unused;
+        codebook.emplace(*codebook_path, unused);
+        WriteCodebook(*codebook, run, study, analysis, *outputs);
+      }
       if (daily) daily->Commit();
       if (table) table->Commit();
+      if (codebook) codebook->Commit();
+      if (records != nullptr) records->Commit();
     }
   } catch (const OutputError& e) {
     // A file that cannot be read or written half-way: nothing of the run is
@@ -127,12 +148,6 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
                                 ? ""
                                 : " (--keep-going scores the other clients)"));
     return kInputRefused;
-  }
-  if (table_wanted) {
-    if (const auto path = CodebookPath(study.output.empty() ? analysis.daily : study.output,
-                                       analysis.codebook)) {
-      WriteCodebook(*path, run, study, analysis, *outputs);
-    }
   }
   SayAboutStudy(err, input.path() + ": " + SummaryText(result));
   return result.refused.empty() ? kAllScored : kInputRefused;

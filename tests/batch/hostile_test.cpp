@@ -134,6 +134,26 @@ const Case kCases[] = {
      [](const Study& s, const BatchRun&) {
        EXPECT_EQ(s.Read("in.csv"), "client_id,date,drinks\nA,2024-01-01,1\nA,2024-01-02,0\n");
      }},
+    {"the codebook beside the table in place of the study",
+     [](const Study& s) {
+       const std::string in = s.Write("t.csv.codebook.md", kDays);
+       return std::vector<std::string>{"form90", in, "--missing-days-zero", "-o", "t.csv"};
+     },
+     2, "the codebook t.csv.codebook.md names the study file",
+     [](const Study& s, const BatchRun&) {
+       EXPECT_EQ(s.Read("t.csv.codebook.md"), kDays);
+       EXPECT_FALSE(s.Exists("t.csv"));
+     }},
+    {"the codebook beside an outcomes table in place of the study",
+     [](const Study& s) {
+       const std::string in =
+           s.Write("t.csv.codebook.md", "client_id,date,drinks\nA,2024-01-01,1\n");
+       return std::vector<std::string>{"outcomes", in, "--input-unit", "US14", "-o", "t.csv"};
+     },
+     2, "the codebook t.csv.codebook.md names the study file",
+     [](const Study& s, const BatchRun&) {
+       EXPECT_EQ(s.Read("t.csv.codebook.md"), "client_id,date,drinks\nA,2024-01-01,1\n");
+     }},
     {"records appended to the study",
      [](const Study& s) {
        const std::string in = s.Write("in.csv", kDays);
@@ -260,6 +280,45 @@ const Case kCases[] = {
      },
      1, "client X\\x1B]2;owned\\x07",
      [](const Study&, const BatchRun& run) { EXPECT_THAT(run.err, Not(HasSubstr("\x1B"))); }},
+    {"control characters in a visit that names pictures",
+     [](const Study& s) {
+       return std::vector<std::string>{
+           "outcomes",
+           s.Write("in.csv", "client_id,date,drinks,visit\nA,2024-01-01,1,\"v\x1B[2J\x01\"\n"),
+           "--input-unit", "US14", "--plots", "plots", "-o", "t.csv"};
+     },
+     1, "the file name A_v\\x1B[2J\\x01 holds a control character",
+     [](const Study& s, const BatchRun& run) {
+       EXPECT_THAT(run.err, Not(HasSubstr("\x1B")));
+       EXPECT_TRUE(fs::is_empty(s.path() / "plots"));
+       EXPECT_FALSE(s.Exists("t.csv"));
+     }},
+    {"a visit of 100,000 bytes holding a / that names pictures",
+     [](const Study& s) {
+       return std::vector<std::string>{
+           "outcomes",
+           s.Write("in.csv", "client_id,date,drinks,visit\nA,2024-01-01,1,/" +
+                                 std::string(100000, 'v') + "\n"),
+           "--input-unit", "US14", "--plots", "plots", "-o", "t.csv"};
+     },
+     1, "(100001 bytes) cannot name the client's picture or report file",
+     [](const Study&, const BatchRun& run) {
+       EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 1000);
+     }},
+    {"a visit of 100,000 bytes that names pictures",
+     [](const Study& s) {
+       return std::vector<std::string>{
+           "outcomes",
+           s.Write("in.csv", "client_id,date,drinks,visit\nA,2024-01-01,1," +
+                                 std::string(100000, 'v') + "\nB,2024-01-01,1,\n"),
+           "--input-unit", "US14", "--plots", "plots", "-o", "t.csv", "--keep-going"};
+     },
+     1, "(100002 bytes) is longer than 200 bytes, so it cannot name",
+     [](const Study& s, const BatchRun& run) {
+       EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 1000);
+       EXPECT_THAT(run.err, HasSubstr("1 client scored, 0 insufficient, 1 refused (A)"));
+       EXPECT_TRUE(s.Exists("plots/B.svg"));
+     }},
 };
 
 TEST(HostileTest, EachCaseEndsCleanly) {
@@ -363,6 +422,22 @@ class FullDiskTest : public ::testing::Test {
     // tmpfs counts whole pages: give back what `free_bytes` needs.
     fs::resize_file(disk_ / "filler", 64 * 1024 - ((free_bytes + 4095) / 4096 + 1) * 4096);
   }
+  // Fills the disk to its last byte.
+  void FillUp() {
+    std::FILE* filler = std::fopen((disk_ / "full").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+    std::FILE* last = std::fopen((disk_ / "last").c_str(), "wb");
+    if (last != nullptr) {
+      while (std::fputc('f', last) != EOF && std::fflush(last) == 0) {
+      }
+      std::fclose(last);
+    }
+  }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(disk_)) {
@@ -426,6 +501,63 @@ TEST_F(FullDiskTest, WeeklyReportsAreWholeOrAbsent) {
   }
   EXPECT_GT(whole, 0);
   EXPECT_LT(whole, 40);
+}
+
+// A run of several files, one of which meets the full disk only as it is
+// finished (its few bytes still in the buffer): the others, on a disk with
+// room, keep their old content too, the records file what it held, and the
+// codebook, written last, takes no table with it.
+TEST_F(FullDiskTest, TheFilesOfARunStandOrFallTogether) {
+  const std::string days = study_.Write("days.csv", kDays);
+  const struct {
+    const char* full;  // the output on the full disk
+    std::vector<std::string> args;
+  } runs[] = {
+      {"table.csv",
+       {"form90", days, "--missing-days-zero", "--records", "records.txt", "--daily",
+        "daily.csv", "-o", "disk/table.csv"}},
+      {"cb.md",
+       {"form90", days, "--missing-days-zero", "--records", "records.txt", "--daily",
+        "daily.csv", "-o", "table.csv", "--codebook", "disk/cb.md"}},
+  };
+  for (const auto& run_case : runs) {
+    SCOPED_TRACE(run_case.full);
+    for (const char* name : {"records.txt", "daily.csv", "table.csv"}) study_.Write(name, "old\n");
+    testing::WriteFile(disk_ / run_case.full, "old\n");
+    FillUp();
+    const BatchRun run = RunIn(study_, run_case.args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("disk/" + std::string(run_case.full) + ": No space left"));
+    EXPECT_THAT(run.err, HasSubstr("stopped; no table was written, and nothing was added"));
+    for (const char* name : {"records.txt", "daily.csv", "table.csv"}) {
+      EXPECT_EQ(study_.Read(name), "old\n") << name;
+    }
+    EXPECT_EQ(testing::ReadFile(disk_ / run_case.full), "old\n");
+    EXPECT_FALSE(study_.Exists("table.csv.codebook.md"));
+    EXPECT_THAT(Leftovers(study_.path()), ::testing::IsEmpty());
+    fs::remove(disk_ / "full");
+    fs::remove(disk_ / "last");
+  }
+}
+
+TEST_F(FullDiskTest, AnOutcomesTableStaysWhenAnotherOfItsFilesFails) {
+  const std::string days = study_.Write(
+      "days.csv", "client_id,date,drinks,visit\nA,2024-01-01,1,1\nA,2024-03-01,3,2\n");
+  for (const char* option : {"--blocks", "--change", "--daily", "--codebook"}) {
+    SCOPED_TRACE(option);
+    study_.Write("table.csv", "old\n");
+    testing::WriteFile(disk_ / "file", "old\n");
+    FillUp();
+    const BatchRun run = RunIn(study_, {"outcomes", days, "--input-unit", "US14", "-o",
+                                        "table.csv", option, "disk/file"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("disk/file: No space left"));
+    EXPECT_EQ(study_.Read("table.csv"), "old\n");
+    EXPECT_EQ(testing::ReadFile(disk_ / "file"), "old\n");
+    EXPECT_THAT(Leftovers(study_.path()), ::testing::IsEmpty());
+    fs::remove(disk_ / "full");
+    fs::remove(disk_ / "last");
+  }
 }
 
 }  // namespace
