@@ -16,6 +16,11 @@
 //                                decimal count in use, "####", "###.#",
 //                                "###.##"); some 40 minutes a mask on 4
 //                                threads
+//   numbers_check --singles      every one of the 2^32 single bit patterns
+//                                through the batch tables' shortest text
+//                                (SingleText) against std::to_chars's
+//                                shortest fixed text, which it replaced;
+//                                some 7 minutes on 4 threads
 //   --stage timing|val|masks     only that part of the default run
 //   --threads N                  share the work among N threads (default 1)
 //
@@ -40,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/fields.h"
 #include "core/numbers.h"
 
 namespace {
@@ -319,6 +325,38 @@ void Exhaustive(Tally& tally, int threads, const std::vector<std::string>& masks
   }
 }
 
+// ---- The oracle for the tables' singles: libstdc++'s shortest fixed text,
+// with 0 and -0 both written "0". ----
+
+std::string OracleSingleText(float value) {
+  if (value == 0) return "0";
+  std::array<char, 64> buffer;
+  auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  (void)error;
+  return std::string(buffer.data(), end);
+}
+
+void AllSingleTexts(Tally& tally, int threads) {
+  const auto start = std::chrono::steady_clock::now();
+  Parallel(std::uint64_t{1} << 32, threads, [&](std::uint64_t bits) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    std::array<char, 64> buffer;
+    const std::string_view text = gavrol::batch::SingleText(value, buffer);
+    const std::string expected = OracleSingleText(value);
+    tally.compared.fetch_add(1, std::memory_order_relaxed);
+    if (text != expected && tally.mismatches.fetch_add(1) < 20) {
+      std::lock_guard lock(tally.print);
+      std::printf("single %08llx: \"%.*s\", to_chars \"%s\"\n",
+                  static_cast<unsigned long long>(bits), static_cast<int>(text.size()),
+                  text.data(), expected.c_str());
+    }
+  });
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("all 2^32 singles' shortest texts: %.0f s\n", seconds);
+}
+
 // Nanoseconds per call of each formatter on the values of a BAC table (16-bit
 // integers under "####") and of a Form 90 record (singles under "###.##").
 void Timing() {
@@ -352,6 +390,7 @@ void Timing() {
 int main(int argc, char** argv) {
   int threads = 1;
   bool all = false;
+  bool singles = false;
   std::string stage;  // empty: every stage
   std::vector<std::string> masks;
   for (int i = 1; i < argc; ++i) {
@@ -360,6 +399,8 @@ int main(int argc, char** argv) {
       threads = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--stage" && i + 1 < argc) {
       stage = argv[++i];
+    } else if (arg == "--singles") {
+      singles = true;
     } else if (arg == "--all") {
       all = true;
     } else if (all && !arg.starts_with("-")) {
@@ -367,12 +408,14 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: numbers_check [--threads N] [--stage timing|val|masks] "
-                   "[--all [MASK...]]\n");
+                   "[--all [MASK...] | --singles]\n");
       return 2;
     }
   }
   Tally tally;
-  if (all) {
+  if (singles) {
+    AllSingleTexts(tally, threads);
+  } else if (all) {
     if (masks.empty()) masks = {"####", "###.#", "###.##"};
     Exhaustive(tally, threads, masks);
   } else {

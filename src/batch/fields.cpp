@@ -1,8 +1,13 @@
 #include "batch/fields.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "core/numbers.h"
 #include "core/runtime_error.h"
@@ -48,6 +53,107 @@ std::string Quoted(std::string_view text) {
   quoted += '"';
   return quoted;
 }
+
+// The shortest fixed-point text of a single, found with integers alone. A
+// single is m * 2^e; the texts that read back as it are those inside its
+// rounding interval, half a step to either neighbour (the step below is half
+// as large at a power of two), its ends included when m is even, since a
+// tie there reads back to the even mantissa. With everything counted in
+// quarters of 2^e the interval's ends are whole numbers, so for f decimals
+// the candidates are the integers d with d * 2^(2-e) inside the interval
+// times 10^f, and that is a multiply and a shift. The fewest decimals that
+// give a candidate give the shortest text; of those candidates the one
+// nearest the single, a tie to the even one, as the standard's shortest
+// conversion chooses. Only singles from 2^-67 up to 2^24 are done here: with
+// at most 30 decimals the products stay inside 128 bits, and larger values
+// are whole numbers whose text is their exact digits; the rest go to
+// std::to_chars. bench/numbers_check --singles proves the two agree on
+// every one of the 2^32 bit patterns.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kMostDecimals = 30;
+
+constexpr std::array<Wide, kMostDecimals + 1> kPowersOfTen = [] {
+  std::array<Wide, kMostDecimals + 1> powers{};
+  Wide power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Returns the end of the text written at `out`, or nullptr when the value is
+// outside the range done here.
+char* ShortestSingleDigits(float value, char* out) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  const int exponent_field = static_cast<int>((bits >> 23) & 0xFF);
+  // 2^-67 is exponent field 60; 2^24 is 151.
+  if (exponent_field < 60 || exponent_field > 150) return nullptr;
+  const std::uint64_t m = fraction | 0x800000;
+  const int shift = 150 - exponent_field + 2;  // 2 - e, from 2 to 92
+  const bool ends_included = (m & 1) == 0;
+  const std::uint64_t low = 4 * m - (fraction == 0 ? 1 : 2);
+  const std::uint64_t high = 4 * m + 2;
+  const Wide unit = Wide{1} << shift;
+  // Nine significant digits always read back, so there is a candidate at
+  // any number of decimals that gives nine or more. For v in [2^e2, 2^(e2+1))
+  // floor(log10 v) is floor(0.30103 e2) or one more (0.30103 differs from
+  // log10 2 too little to move the floor for these e2), so
+  // 9 - floor(0.30103 e2) decimals give ten or eleven digits. From there a
+  // decimal is dropped while a candidate is left: the candidates with one
+  // decimal fewer are these that are multiples of ten, divided by ten.
+  const int e2 = exponent_field - 127;
+  int decimals = 9 - (e2 * 30103 >= 0 ? e2 * 30103 / 100000 : -((-e2 * 30103 + 99999) / 100000));
+  if (decimals > kMostDecimals) decimals = kMostDecimals;
+  if (decimals < 0) decimals = 0;
+  const Wide scaled_low = Wide{low} * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const Wide scaled_high = Wide{high} * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  // At most eleven digits: both fit 64 bits.
+  auto first = static_cast<std::uint64_t>(ends_included ? (scaled_low + unit - 1) >> shift
+                                                        : (scaled_low >> shift) + 1);
+  auto last = static_cast<std::uint64_t>(ends_included ? scaled_high >> shift
+                                                       : (scaled_high - 1) >> shift);
+  while (decimals > 0) {
+    const std::uint64_t fewer_first = (first + 9) / 10;
+    const std::uint64_t fewer_last = last / 10;
+    if (fewer_first > fewer_last) break;
+    first = fewer_first;
+    last = fewer_last;
+    --decimals;
+  }
+  const Wide exact = Wide{4 * m} * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  auto nearest = static_cast<std::uint64_t>(exact >> shift);
+  const Wide rest = exact & (unit - 1);
+  const Wide half = unit >> 1;
+  if (rest > half || (rest == half && (nearest & 1) != 0)) ++nearest;
+  if (nearest < first) nearest = first;
+  if (nearest > last) nearest = last;
+  // At most nine significant digits: below 10^9 whenever decimals > 0, and
+  // below 2^24 when there are none.
+  std::uint64_t digits = nearest;
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (n <= decimals) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int z = n; z < decimals; ++z) *out++ = '0';
+    while (n > 0) *out++ = reversed[--n];
+    return out;
+  }
+  while (n > decimals) *out++ = reversed[--n];
+  if (decimals > 0) {
+    *out++ = '.';
+    while (n > 0) *out++ = reversed[--n];
+  }
+  return out;
+}
+
 
 }  // namespace
 
@@ -118,6 +224,48 @@ FieldResult<char> ReadGender(std::string_view text) {
   return Problem(Quoted(text) + " is not a gender (F or M)");
 }
 
+namespace {
+
+// A clock time in the drink entry's terms: hour 1-12, minute, 'A' or 'P'.
+struct Clock {
+  int hour;
+  int minute;
+  char suffix;
+};
+
+// The forms with one colon and no seconds ("9:30p", "09:30 pm", "21:30").
+std::optional<Clock> ReadPlainClock(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon != 1 && colon != 2) return std::nullopt;
+  const std::string_view hour_text = text.substr(0, colon);
+  if (!AllDigits(hour_text) || text.size() < colon + 3) return std::nullopt;
+  const std::string_view minute_text = text.substr(colon + 1, 2);
+  if (!AllDigits(minute_text) || DigitsValue(minute_text) > 59) return std::nullopt;
+  std::string_view rest = text.substr(colon + 3);
+  if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  int hour = DigitsValue(hour_text);
+  char suffix = 0;
+  if (rest.empty()) {
+    // 24-hour form: 0 is 12 am, 12 is 12 pm.
+    if (hour > 23) return std::nullopt;
+    suffix = hour < 12 ? 'A' : 'P';
+    if (hour > 12) hour -= 12;
+    if (hour == 0) hour = 12;
+  } else {
+    if (SameLetters(rest, "a") || SameLetters(rest, "am")) {
+      suffix = 'A';
+    } else if (SameLetters(rest, "p") || SameLetters(rest, "pm")) {
+      suffix = 'P';
+    } else {
+      return std::nullopt;
+    }
+    if (hour < 1 || hour > 12) return std::nullopt;
+  }
+  return Clock{hour, DigitsValue(minute_text), suffix};
+}
+
+}  // namespace
+
 FieldResult<std::string> ReadClockTime(std::string_view text) {
   const auto refused = [&] {
     return Problem(Quoted(text) + " is not a clock time (9:30p, 9:30 pm or 21:30; minutes 00-59)");
@@ -147,40 +295,31 @@ FieldResult<std::string> ReadClockTime(std::string_view text) {
     if (std::holds_alternative<FieldProblem>(result)) return refused();
     return result;
   }
-  const std::size_t colon = text.find(':');
-  if (colon != 1 && colon != 2) return refused();
-  const std::string_view hour_text = text.substr(0, colon);
-  if (!AllDigits(hour_text) || text.size() < colon + 3) return refused();
-  const std::string_view minute_text = text.substr(colon + 1, 2);
-  if (!AllDigits(minute_text) || DigitsValue(minute_text) > 59) return refused();
-  std::string_view rest = text.substr(colon + 3);
-  if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  int hour = DigitsValue(hour_text);
-  char suffix = 0;
-  if (rest.empty()) {
-    // 24-hour form: 0 is 12 am, 12 is 12 pm.
-    if (hour > 23) return refused();
-    suffix = hour < 12 ? 'A' : 'P';
-    if (hour > 12) hour -= 12;
-    if (hour == 0) hour = 12;
-  } else {
-    if (SameLetters(rest, "a") || SameLetters(rest, "am")) {
-      suffix = 'A';
-    } else if (SameLetters(rest, "p") || SameLetters(rest, "pm")) {
-      suffix = 'P';
-    } else {
-      return refused();
-    }
-    if (hour < 1 || hour > 12) return refused();
-  }
-  std::string time(hour < 10 ? "0" : "");
-  time += std::to_string(hour);
+  const std::optional<Clock> clock = ReadPlainClock(text);
+  if (!clock) return refused();
+  std::string time(clock->hour < 10 ? "0" : "");
+  time += std::to_string(clock->hour);
   time += ':';
-  time += minute_text;
-  time += suffix;
+  time += static_cast<char>('0' + clock->minute / 10);
+  time += static_cast<char>('0' + clock->minute % 10);
+  time += clock->suffix;
   // The drink entry's own check has the last word.
   if (CheckDrinkTime(time) != DrinkTimeCheck::kAccepted) return refused();
   return time;
+}
+
+FieldResult<float> ReadClockHours(std::string_view text) {
+  // A plain form is read once, its numbers valued as they stand: its
+  // six-character text (an hour 1-12, a minute 00-59, A or P) is always
+  // one the drink entry's check accepts, and the value is the one that
+  // text is given. Every other form goes the whole way.
+  if (const std::optional<Clock> clock = ReadPlainClock(text)) {
+    return DrinkTimeValue(static_cast<float>(clock->hour), static_cast<float>(clock->minute),
+                          clock->suffix == 'P');
+  }
+  FieldResult<std::string> time = ReadClockTime(text);
+  if (auto* problem = std::get_if<FieldProblem>(&time)) return std::move(*problem);
+  return DrinkTimeValue(std::get<std::string>(time));
 }
 
 FieldResult<std::string> ReadProgramText(std::string_view text, std::size_t max_chars) {
@@ -204,6 +343,11 @@ std::string SingleText(float value) {
 
 std::string_view SingleText(float value, std::array<char, 64>& buffer) {
   if (value == 0) return "0";  // never "-0"
+  char* start = buffer.data();
+  if (std::signbit(value) && !std::isnan(value)) *start++ = '-';
+  if (char* end = ShortestSingleDigits(std::fabs(value), start)) {
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  }
   auto [end, error] =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   (void)error;

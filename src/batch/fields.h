@@ -44,6 +44,11 @@ FieldResult<char> ReadGender(std::string_view text);
 // drink entry stores for it ("09:30P").
 FieldResult<std::string> ReadClockTime(std::string_view text);
 
+// The same time, or the same refusal, as the hours after midnight the drink
+// entry gives that six-character text (DrinkTimeValue: "09:30P" is 21.5),
+// read in one pass.
+FieldResult<float> ReadClockHours(std::string_view text);
+
 // Text as it can be typed into the program's fields (which take the
 // characters from space through "z"), at most `max_chars` of them: the bytes
 // the program would hold had the text been typed on its screen.

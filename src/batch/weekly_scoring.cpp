@@ -48,18 +48,33 @@ constexpr ColumnSpec kColumns[] = {
 };
 
 // "Monday" for "Monday   ".
-std::string DayName(std::string_view padded) {
-  return std::string(padded.substr(0, padded.find_last_not_of(' ') + 1));
+std::string_view TrimmedDayName(std::string_view padded) {
+  return padded.substr(0, padded.find_last_not_of(' ') + 1);
+}
+std::string DayName(std::string_view padded) { return std::string(TrimmedDayName(padded)); }
+
+// The trimmed name of the weekday of day position `position`.
+std::string_view PositionDayName(int begin_day, int position) {
+  return TrimmedDayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day, position))]);
 }
 
-// "8:19 pm", as the report shows a time (without its leading blank).
+// "8:19 pm", as the report shows a time (without its leading blank), in
+// `buffer`.
+std::string_view ClockText(const WeekTime& time, std::array<char, 16>& buffer) {
+  char* out = buffer.data();
+  if (time.hour >= 10) *out++ = static_cast<char>('0' + time.hour / 10);
+  *out++ = static_cast<char>('0' + time.hour % 10);
+  *out++ = ':';
+  // Two digits, "00"-"59", as FormatWeekTime makes them.
+  const std::string_view minute = std::string_view(time.minute).substr(0, 2);
+  for (char c : minute) *out++ = c;
+  *out++ = ' ';
+  for (char c : time.suffix) *out++ = c;
+  return std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
+}
 std::string ClockText(const WeekTime& time) {
-  std::string text = std::to_string(time.hour);
-  text += ':';
-  text += time.minute;
-  text += ' ';
-  text += time.suffix;
-  return text;
+  std::array<char, 16> buffer;
+  return std::string(ClockText(time, buffer));
 }
 
 FieldResult<float> ReadWeight(std::string_view text) {
@@ -153,13 +168,7 @@ std::vector<TableColumn> WeeklyScorer::HourlyColumns() {
 std::span<const ColumnSpec> WeeklyScorer::Columns() const { return kColumns; }
 
 void WeeklyScorer::Begin(const ClientRow& row) {
-  // Only the entries the last client filled need clearing: a whole new
-  // WeeklyDrinks is 210 strings made and dropped per client.
-  for (int weekday = 1; weekday <= kDaysPerWeek; ++weekday) {
-    for (int entry = 1; entry <= drinks_on_[static_cast<std::size_t>(weekday)]; ++entry) {
-      drinks_.At(weekday, entry) = DrinkEntry{};
-    }
-  }
+  // The slots past a weekday's count are never read.
   drinks_on_.fill(0);
   id_text_ = row.Field(kClientId);
   if (id_text_.empty()) throw Refusal{"client_id: is empty"};
@@ -209,7 +218,7 @@ void WeeklyScorer::TakeDrink(const ClientRow& row) {
         "gives the client)"};
   }
   const int weekday = Take(ReadWeekday(weekday_text), "weekday");
-  const std::string time = Take(ReadClockTime(time_text), "time");
+  const float clock_hours = Take(ReadClockHours(time_text), "time");
   const float sdus = Take(ReadNumber(sdus_text), "sdus");
   if (sdus <= 0) throw Refusal{"sdus: must be greater than 0"};
   int& count = drinks_on_[static_cast<std::size_t>(weekday)];
@@ -218,11 +227,24 @@ void WeeklyScorer::TakeDrink(const ClientRow& row) {
                   DayName(DayNames[static_cast<std::size_t>(weekday)]) +
                   " (the program holds 30 a day)"};
   }
-  drinks_.At(weekday, ++count) = {time, sdus};
+  const auto d = static_cast<std::size_t>(weekday - 1);
+  const auto slot = static_cast<std::size_t>(count++);
+  clock_hours_[d][slot] = clock_hours;
+  amounts_[d][slot] = sdus;
 }
 
 void WeeklyScorer::Finish() {
-  DrinkList list = BuildDrinkList(drinks_, begin_day_);
+  // BuildDrinkList's list, from the values read once: every drink in week
+  // order from the beginning day, by entry within a day.
+  DrinkList list;
+  for (int p = 1; p <= kDaysPerWeek; ++p) {
+    const auto d = static_cast<std::size_t>(WeekdayAt(begin_day_, p) - 1);
+    for (int k = 0; k < drinks_on_[d + 1]; ++k) {
+      const auto i = static_cast<std::size_t>(list.n++);
+      list.time[i] = DrinkListTime(p, clock_hours_[d][static_cast<std::size_t>(k)]);
+      list.sdus[i] = amounts_[d][static_cast<std::size_t>(k)];
+    }
+  }
   SortDrinkList(list);
   const BacModel model{settings_.units, WeightFactor(settings_.settings.WeightUnit), weight_,
                        GenderConstant(gender_), errors_};
@@ -249,24 +271,26 @@ void WeeklyScorer::Finish() {
     return cells_[at++];
   };
   std::array<char, 64> digits;
+  std::array<char, 16> clock_text;
   const auto number = [&](float value) { next().SetNumber(SingleText(value, digits)); };
-  next() = Cell::Text(id_text_);
-  next() = Cell::Text(name_text_);
-  next() = Cell::Text(std::string(1, gender_));
+  const auto text = [&](std::string_view value) { next().SetText(value); };
+  text(id_text_);
+  text(name_text_);
+  text(std::string_view(&gender_, 1));
   number(weight_);
-  next() = Cell::Text(DayName(DayNames[static_cast<std::size_t>(begin_day_)]));
+  text(TrimmedDayName(DayNames[static_cast<std::size_t>(begin_day_)]));
   next() = Cell::Integer(list.n);
   number(report.sdu_total);
   const WeekTime week = FormatWeekTime(begin_day_, MaximumMinutes(report.weekly_maximum.time));
   number(report.weekly_maximum.bac);
-  next() = Cell::Text(DayName(week.day_name));
-  next() = Cell::Text(ClockText(week));
+  text(TrimmedDayName(week.day_name));
+  text(ClockText(week, clock_text));
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const BacAtTime& day = report.day_maxima[static_cast<std::size_t>(p)];
     const WeekTime time = FormatWeekTime(begin_day_, MaximumMinutes(day.time));
-    next() = Cell::Text(DayName(DayNames[static_cast<std::size_t>(WeekdayAt(begin_day_, p))]));
+    text(PositionDayName(begin_day_, p));
     number(day.bac);
-    next() = Cell::Text(ClockText(time));
+    text(ClockText(time, clock_text));
   }
   for (int h = 0; h < kWeekHours; ++h) number(report.hourly[static_cast<std::size_t>(h)]);
   for (const Cell& cell : provenance_) next() = cell;
@@ -353,9 +377,11 @@ ClientPictures WeeklyScorer::Pictures(const DrinkList& list, const WeekReport& r
   series.grams.assign(kDaysPerWeek, 0.0);
   for (int p = 1; p <= kDaysPerWeek; ++p) {
     const int weekday = WeekdayAt(begin_day_, p);
-    for (int k = 1; k <= drinks_on_[static_cast<std::size_t>(weekday)]; ++k) {
+    for (int k = 0; k < drinks_on_[static_cast<std::size_t>(weekday)]; ++k) {
       series.grams[static_cast<std::size_t>(p - 1)] +=
-          static_cast<double>(drinks_.At(weekday, k).amount) * unit_grams;
+          static_cast<double>(
+              amounts_[static_cast<std::size_t>(weekday - 1)][static_cast<std::size_t>(k)]) *
+          unit_grams;
     }
   }
   const outcomes::OutcomeMeasures measures =

@@ -69,7 +69,11 @@ class WeeklyScorer : public ClientScorer {
   int begin_day_ = 1;
   std::string age_text_, height_text_;  // for --bac-models
   std::optional<float> age_, height_cm_;
-  WeeklyDrinks drinks_;
+  // The drinks so far by weekday, in the drink table's slots: entry k of
+  // weekday d at [d - 1][k - 1], its clock time as the hours the drink entry
+  // gives it (DrinkTimeValue), read once, and its SDUs.
+  std::array<std::array<float, kDrinksPerDay>, kDaysPerWeek> clock_hours_{};
+  std::array<std::array<float, kDrinksPerDay>, kDaysPerWeek> amounts_{};
   std::array<int, kDaysPerWeek + 1> drinks_on_{};  // drinks so far by weekday
 };
 

@@ -54,9 +54,19 @@ struct Cell {
   // Cell::Number(text) in a cell already made: a row rebuilt for each
   // client keeps its strings' storage.
   void SetNumber(std::string_view decimal_text) {
-    text.assign(decimal_text);
+    // Cleared and appended: the short texts stay in the string's own storage
+    // without assign's general replace.
+    text.clear();
+    text.append(decimal_text);
     na = false;
     kind_ = Kind::kDecimal;
+  }
+  // Cell::Text(text) in a cell already made, likewise.
+  void SetText(std::string_view plain_text) {
+    text.clear();
+    text.append(plain_text);
+    na = false;
+    kind_ = Kind::kText;
   }
 
   // The number of a numeric cell that is not NA. A decimal text is read

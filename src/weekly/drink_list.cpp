@@ -14,8 +14,7 @@ DrinkList BuildDrinkList(const WeeklyDrinks& drinks, int begin_day) {
       const DrinkEntry& entry = drinks.At(d, e);
       if (entry.amount == 0) continue;
       const auto i = static_cast<std::size_t>(list.n++);
-      list.time[i] = static_cast<float>(static_cast<long double>(24 * (p - 1)) +
-                                        DrinkTimeValue(entry.time) + DrinkTimeOffset);
+      list.time[i] = DrinkListTime(p, DrinkTimeValue(entry.time));
       list.sdus[i] = entry.amount;
     }
   }

@@ -22,6 +22,13 @@ struct DrinkList {
   int n = 0;
 };
 
+// A drink's time in the list: `clock_hours` (DrinkTimeValue) on day
+// position `position` (1-7) of the week, with the offset.
+inline float DrinkListTime(int position, float clock_hours) {
+  return static_cast<float>(static_cast<long double>(24 * (position - 1)) + clock_hours +
+                            DrinkTimeOffset);
+}
+
 // Every entry in use, in week order from `begin_day` and by entry number
 // within a day.
 DrinkList BuildDrinkList(const WeeklyDrinks& drinks, int begin_day);

@@ -33,10 +33,14 @@ float DrinkTimeValue(const std::string& text) {
   const std::string_view view = text;
   const float h = TwoDigitValue(view.substr(0, 2));
   const float m = TwoDigitValue(view.size() > 3 ? view.substr(3, 2) : std::string_view());
-  float t = static_cast<float>(static_cast<long double>(h) + static_cast<long double>(m) / 60.0L);
-  if (!text.empty() && text.back() == 'P')
-    t = static_cast<float>(static_cast<long double>(t) + 12.0L);
-  if (h == 12) t = static_cast<float>(static_cast<long double>(t) - 12.0L);
+  return DrinkTimeValue(h, m, !text.empty() && text.back() == 'P');
+}
+
+float DrinkTimeValue(float hour, float minute, bool pm) {
+  float t =
+      static_cast<float>(static_cast<long double>(hour) + static_cast<long double>(minute) / 60.0L);
+  if (pm) t = static_cast<float>(static_cast<long double>(t) + 12.0L);
+  if (hour == 12) t = static_cast<float>(static_cast<long double>(t) - 12.0L);
   return t;
 }
 

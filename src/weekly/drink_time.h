@@ -22,4 +22,9 @@ DrinkTimeCheck CheckDrinkTime(std::string& text);
 // Characters that are not digits count as 0.
 float DrinkTimeValue(const std::string& text);
 
+// The same value from the hour (1-12, the text's first two characters),
+// the minute and the last character being "P", for a reader that has the
+// numbers already: the arithmetic is DrinkTimeValue's own.
+float DrinkTimeValue(float hour, float minute, bool pm);
+
 }  // namespace gavrol
