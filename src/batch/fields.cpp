@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -132,24 +133,38 @@ char* ShortestSingleDigits(float value, char* out) {
   if (nearest > last) nearest = last;
   // At most nine significant digits: below 10^9 whenever decimals > 0, and
   // below 2^24 when there are none.
-  std::uint64_t digits = nearest;
-  char reversed[24];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  } while (digits != 0);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::array<char, 24> written;
+  char* const digits_end = written.data() + written.size();
+  char* digits = digits_end;
+  std::uint64_t rest_of = nearest;
+  while (rest_of >= 100) {
+    const std::uint64_t pair = rest_of % 100;
+    rest_of /= 100;
+    digits -= 2;
+    std::memcpy(digits, &kPairs[2 * pair], 2);
+  }
+  if (rest_of >= 10) {
+    digits -= 2;
+    std::memcpy(digits, &kPairs[2 * rest_of], 2);
+  } else {
+    *--digits = static_cast<char>('0' + rest_of);
+  }
+  const auto n = static_cast<int>(digits_end - digits);
   if (n <= decimals) {
     *out++ = '0';
     *out++ = '.';
     for (int z = n; z < decimals; ++z) *out++ = '0';
-    while (n > 0) *out++ = reversed[--n];
+    while (digits != digits_end) *out++ = *digits++;
     return out;
   }
-  while (n > decimals) *out++ = reversed[--n];
+  for (int whole = n - decimals; whole > 0; --whole) *out++ = *digits++;
   if (decimals > 0) {
     *out++ = '.';
-    while (n > 0) *out++ = reversed[--n];
+    while (digits != digits_end) *out++ = *digits++;
   }
   return out;
 }
@@ -211,6 +226,16 @@ FieldResult<int> ReadWeekday(std::string_view text) {
   static constexpr std::array<std::string_view, 7> kNames = {
       "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '7') return text[0] - '0';
+  // A name as the study files mostly write it, in its own case, is found by
+  // its length and two letters (Tuesday and Thursday share the first).
+  if (text.size() >= 6) {
+    for (std::size_t d = 0; d < kNames.size(); ++d) {
+      if (text.size() == kNames[d].size() && text[0] == kNames[d][0] && text[1] == kNames[d][1] &&
+          text == kNames[d]) {
+        return static_cast<int>(d) + 1;
+      }
+    }
+  }
   for (std::size_t d = 0; d < kNames.size(); ++d) {
     if (SameLetters(text, kNames[d]) || SameLetters(text, kNames[d].substr(0, 3))) {
       return static_cast<int>(d) + 1;
@@ -240,10 +265,13 @@ std::optional<Clock> ReadPlainClock(std::string_view text) {
   const std::string_view hour_text = text.substr(0, colon);
   if (!AllDigits(hour_text) || text.size() < colon + 3) return std::nullopt;
   const std::string_view minute_text = text.substr(colon + 1, 2);
-  if (!AllDigits(minute_text) || DigitsValue(minute_text) > 59) return std::nullopt;
+  if (!AllDigits(minute_text)) return std::nullopt;
+  // One or two digits each, so their values are at hand.
+  const int minute = (minute_text[0] - '0') * 10 + (minute_text[1] - '0');
+  if (minute > 59) return std::nullopt;
   std::string_view rest = text.substr(colon + 3);
   if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  int hour = DigitsValue(hour_text);
+  int hour = colon == 1 ? hour_text[0] - '0' : (hour_text[0] - '0') * 10 + (hour_text[1] - '0');
   char suffix = 0;
   if (rest.empty()) {
     // 24-hour form: 0 is 12 am, 12 is 12 pm.
@@ -261,7 +289,7 @@ std::optional<Clock> ReadPlainClock(std::string_view text) {
     }
     if (hour < 1 || hour > 12) return std::nullopt;
   }
-  return Clock{hour, DigitsValue(minute_text), suffix};
+  return Clock{hour, minute, suffix};
 }
 
 }  // namespace

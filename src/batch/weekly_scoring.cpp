@@ -272,7 +272,16 @@ void WeeklyScorer::Finish() {
   };
   std::array<char, 64> digits;
   std::array<char, 16> clock_text;
-  const auto number = [&](float value) { next().SetNumber(SingleText(value, digits)); };
+  const auto number = [&](float value) {
+    Cell& cell = next();
+    // Most of the hourly values are 0, and each of these cells held a
+    // number of the same column for the client before: one that says 0
+    // already is left as it is.
+    if (value == 0 && cell.numeric() && !cell.na && cell.text.size() == 1 && cell.text[0] == '0') {
+      return;
+    }
+    cell.SetNumber(SingleText(value, digits));
+  };
   const auto text = [&](std::string_view value) { next().SetText(value); };
   text(id_text_);
   text(name_text_);

@@ -3,7 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "form90/calendar.h"
+#include "weekly/drink_time.h"
 
 namespace gavrol::batch {
 namespace {
@@ -101,6 +112,29 @@ TEST(FieldsTest, ClockTimesBecomeTheDrinkEntrysText) {
     SCOPED_TRACE(c.text);
     ASSERT_FALSE(Refused(ReadClockTime(c.text)));
     EXPECT_EQ(std::get<std::string>(ReadClockTime(c.text)), c.stored);
+    // Read once for the drink list: the very single the stored text is
+    // valued at.
+    const FieldResult<float> hours = ReadClockHours(c.text);
+    ASSERT_FALSE(Refused(hours));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(hours)),
+              std::bit_cast<std::uint32_t>(DrinkTimeValue(c.stored)));
+  }
+  // Every minute of the day in the plain forms, to the bit.
+  for (int hour = 0; hour < 24; ++hour) {
+    for (int minute = 0; minute < 60; ++minute) {
+      const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+      const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+      const std::string suffix = hour < 12 ? "am" : "pm";
+      for (const std::string& text :
+           {std::to_string(hour) + ":" + mm, std::to_string(h12) + ":" + mm + suffix,
+            std::to_string(h12) + ":" + mm + " " + suffix.substr(0, 1)}) {
+        SCOPED_TRACE(text);
+        const FieldResult<std::string> stored = ReadClockTime(text);
+        ASSERT_FALSE(Refused(stored));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(ReadClockHours(text))),
+                  std::bit_cast<std::uint32_t>(DrinkTimeValue(std::get<std::string>(stored))));
+      }
+    }
   }
   // The drink entry takes some of these (10:99p as 23.65 hours); a study's
   // times must be clock times.
@@ -111,6 +145,10 @@ TEST(FieldsTest, ClockTimesBecomeTheDrinkEntrysText) {
                            "9p:00"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(Refused(ReadClockTime(text)));
+    const FieldResult<float> hours = ReadClockHours(text);
+    ASSERT_TRUE(Refused(hours));
+    EXPECT_EQ(std::get<FieldProblem>(hours).reason,
+              std::get<FieldProblem>(ReadClockTime(text)).reason);
   }
 }
 
@@ -133,6 +171,73 @@ TEST(FieldsTest, SinglesAndDates) {
   EXPECT_EQ(SingleText(100.f / 3), "33.333332");
   EXPECT_EQ(SingleText(1e7f), "10000000");
   EXPECT_EQ(IsoDate(DayNumberOf(3, 15, 91)), "1991-03-15");
+}
+
+// libstdc++'s shortest fixed text, the one the tables have always shown.
+std::string ToCharsText(float value) {
+  std::array<char, 64> buffer;
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  EXPECT_EQ(error, std::errc());
+  return std::string(buffer.data(), end);
+}
+
+TEST(FieldsTest, SingleTextsAtTheirEdges) {
+  const struct {
+    float value;
+    const char* text;
+  } known[] = {
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {1.0f, "1"},
+      {-2.5f, "-2.5"},
+      {0.3f, "0.3"},
+      {1e-5f, "0.00001"},
+      {1e-10f, "0.0000000001"},
+      {123.456f, "123.456"},
+      // The last singles with a fraction, and the first whole ones past it.
+      {8388607.5f, "8388607.5"},
+      {16777215.0f, "16777215"},
+      {16777216.0f, "16777216"},
+      {1e10f, "10000000000"},
+      // Next to a power of ten: the digits carry into a new place or stop
+      // just short of it.
+      {std::nextafter(10.0f, 0.0f), "9.999999"},
+      {std::nextafter(10.0f, 20.0f), "10.000001"},
+      {std::nextafter(0.1f, 0.0f), "0.099999994"},
+      {std::nextafter(1000.0f, 0.0f), "999.99994"},
+      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
+  };
+  for (const auto& c : known) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SingleText(c.value), c.text);
+  }
+  // Denormals, the smallest normal and the edges of the integer-only range,
+  // every power of ten and of two the singles hold, with their neighbours,
+  // each sign: the text std::to_chars gives (0 as "0").
+  std::vector<float> edges = {std::numeric_limits<float>::denorm_min(),
+                              std::nextafter(std::numeric_limits<float>::denorm_min(), 1.0f),
+                              std::numeric_limits<float>::min(),
+                              std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                              std::ldexp(1.0f, -67),
+                              std::ldexp(1.0f, 24),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+  for (int e = -45; e <= 38; ++e) {
+    edges.push_back(std::strtof(("1e" + std::to_string(e)).c_str(), nullptr));
+  }
+  for (int e = -149; e <= 127; ++e) edges.push_back(std::ldexp(1.0f, e));
+  const std::size_t middles = edges.size();
+  for (std::size_t i = 0; i < middles; ++i) {
+    edges.push_back(std::nextafter(edges[i], 0.0f));
+    edges.push_back(std::nextafter(edges[i], std::numeric_limits<float>::infinity()));
+  }
+  for (float value : edges) {
+    for (float signed_value : {value, -value}) {
+      SCOPED_TRACE(std::bit_cast<std::uint32_t>(signed_value));
+      EXPECT_EQ(SingleText(signed_value), signed_value == 0 ? "0" : ToCharsText(signed_value));
+    }
+  }
 }
 
 TEST(FieldsTest, MessagesShowInputCutAndHarmless) {
