@@ -67,8 +67,13 @@ class ClientRow {
  public:
   ClientRow(const CsvRow& row, const std::vector<int>& index) : row_(&row), index_(&index) {}
   // The field of column `column` (its place among the scorer's columns);
-  // empty for an optional column the file does not have.
-  std::string_view Field(std::size_t column) const;
+  // empty for an optional column the file does not have. Valid only while
+  // the row is in hand (see CsvRow).
+  std::string_view Field(std::size_t column) const {
+    const int i = (*index_)[column];
+    if (i < 0) return {};
+    return row_->fields[static_cast<std::size_t>(i)];
+  }
   bool Has(std::size_t column) const { return (*index_)[column] >= 0; }
   long line() const { return row_->line; }
 
