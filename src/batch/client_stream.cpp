@@ -260,7 +260,7 @@ class Stream {
     }
     const ClientRow client_row(row, index_);
     const std::string_view id = client_row.Field(0);
-    if (!in_client_ || id != id_) {
+    if (!in_client_ || !SameText(id, id_)) {
       FinishClient();
       if (result_.stopped) return;
       StartClient(client_row, id);

@@ -21,6 +21,18 @@
 
 namespace gavrol::batch {
 
+// Whether two texts are the same, compared in line: the comparisons made on
+// every row (its ID against the client's, a value against the one held) are
+// of a few bytes, where a call of the library's memcmp costs more than the
+// comparison.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Thrown by a scorer: the client cannot be scored, for `reason`.
 struct Refusal {
   std::string reason;
