@@ -25,12 +25,6 @@ Recovery RefuseOnError::Handle(const RuntimeError& error) {
   }
 }
 
-std::string_view ClientRow::Field(std::size_t column) const {
-  const int i = (*index_)[column];
-  if (i < 0) return {};
-  return row_->fields[static_cast<std::size_t>(i)];
-}
-
 namespace {
 
 // Where a client's rows began, when its ID was met before: the seen-ID
@@ -180,12 +174,12 @@ std::optional<std::string> MapColumns(const CsvRow& header, std::span<const Colu
   if (!header.problem.empty()) return "the header " + header.problem;
   index.assign(columns.size(), -1);
   for (std::size_t f = 0; f < header.fields.size(); ++f) {
-    const std::string name = Lower(header.fields[f]);
+    const std::string name = Lower(std::string(header.fields[f]));
     auto known = std::find_if(columns.begin(), columns.end(),
                               [&](const ColumnSpec& c) { return c.name == name; });
     if (known == columns.end()) {
       if (other_columns != nullptr) {
-        other_columns->push_back(header.fields[f]);
+        other_columns->emplace_back(header.fields[f]);
         continue;
       }
       return "the header names the column \"" + Excerpt(header.fields[f]) +
@@ -266,7 +260,7 @@ class Stream {
     }
     const ClientRow client_row(row, index_);
     const std::string_view id = client_row.Field(0);
-    if (!in_client_ || id != id_) {
+    if (!in_client_ || !SameText(id, id_)) {
       FinishClient();
       if (result_.stopped) return;
       StartClient(client_row, id);

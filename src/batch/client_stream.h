@@ -21,6 +21,18 @@
 
 namespace gavrol::batch {
 
+// Whether two texts are the same, compared in line: the comparisons made on
+// every row (its ID against the client's, a value against the one held) are
+// of a few bytes, where a call of the library's memcmp costs more than the
+// comparison.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Thrown by a scorer: the client cannot be scored, for `reason`.
 struct Refusal {
   std::string reason;
@@ -67,8 +79,13 @@ class ClientRow {
  public:
   ClientRow(const CsvRow& row, const std::vector<int>& index) : row_(&row), index_(&index) {}
   // The field of column `column` (its place among the scorer's columns);
-  // empty for an optional column the file does not have.
-  std::string_view Field(std::size_t column) const;
+  // empty for an optional column the file does not have. Valid only while
+  // the row is in hand (see CsvRow).
+  std::string_view Field(std::size_t column) const {
+    const int i = (*index_)[column];
+    if (i < 0) return {};
+    return row_->fields[static_cast<std::size_t>(i)];
+  }
   bool Has(std::size_t column) const { return (*index_)[column] >= 0; }
   long line() const { return row_->line; }
 

@@ -20,18 +20,13 @@ constexpr unsigned char kOptions = CSV_STRICT | CSV_STRICT_FINI;
 }  // namespace
 
 struct CsvCallbacks {
-  // The row's strings are kept from one row to the next, so that reading a
-  // field seldom allocates.
+  // The parser hands each field from a buffer of its own that it reuses, so
+  // a line with quotes keeps its unquoted fields in the input's storage,
+  // kept from one such line to the next so that it seldom allocates.
   static void Field(void* text, std::size_t length, void* data) {
     auto* input = static_cast<CsvInput*>(data);
-    std::vector<std::string>& fields = input->row_->fields;
-    const char* chars = static_cast<const char*>(text);
-    if (input->fields_ < fields.size()) {
-      fields[input->fields_].assign(chars, length);
-    } else {
-      fields.emplace_back(chars, length);
-    }
-    ++input->fields_;
+    input->unquoted_.append(static_cast<const char*>(text), length);
+    input->ends_.push_back(input->unquoted_.size());
   }
   static void RowEnd(int, void* data) { ++static_cast<CsvInput*>(data)->rows_ended_; }
 };
@@ -188,32 +183,41 @@ bool CsvInput::Next(CsvRow& row) {
                     " bytes, far longer than any row of a study, and is not read";
       return true;
     }
-    row_ = &row;
-    fields_ = 0;
-    rows_ended_ = 0;
-    if (SplitPlainLine(line_, row.fields, fields_)) {
-      row.fields.resize(fields_);
+    if (SplitPlainLine(line_, row.fields)) {
       if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
       return true;
     }
+    unquoted_.clear();
+    ends_.clear();
+    rows_ended_ = 0;
+    // The views are made once the line is parsed, when the storage no longer
+    // moves.
+    const auto views = [&] {
+      row.fields.clear();
+      std::size_t begin = 0;
+      for (const std::size_t end : ends_) {
+        row.fields.emplace_back(unquoted_.data() + begin, end - begin);
+        begin = end;
+      }
+    };
     const std::size_t parsed = csv_parse(parser_.get(), line_.data(), line_.size(),
                                          CsvCallbacks::Field, CsvCallbacks::RowEnd, this);
     if (parsed != line_.size()) {
       row.problem =
           "cannot be read as CSV (a quote inside an unquoted field, or text after a "
           "closing quote)";
-      row.fields.resize(fields_);
+      views();
       ResetParser();
       return true;
     }
     if (rows_ended_ == 0 &&
         csv_fini(parser_.get(), CsvCallbacks::Field, CsvCallbacks::RowEnd, this) != 0) {
       row.problem = "cannot be read as CSV (a quoted field is not closed on its line)";
-      row.fields.resize(fields_);
+      views();
       ResetParser();
       return true;
     }
-    row.fields.resize(fields_);
+    views();
     if (rows_ended_ > 1) {
       row.problem = "holds more than one row (a carriage return inside the line)";
       return true;

@@ -26,9 +26,13 @@ class InputFileError : public std::runtime_error {
 };
 
 struct CsvRow {
-  long line = 0;                    // 1-based line number in the file
-  std::vector<std::string> fields;  // unquoted; blanks round unquoted fields trimmed
-  std::string problem;              // why the line is no row; empty when it is one
+  long line = 0;  // 1-based line number in the file
+  // Unquoted; blanks round unquoted fields trimmed. Views into the line in
+  // hand (or, for a line with quotes, into the input's own copy of its
+  // unquoted fields): valid only until the next call of Next on the input
+  // that gave them. Whatever is kept past the row must be copied.
+  std::vector<std::string_view> fields;
+  std::string problem;  // why the line is no row; empty when it is one
 };
 
 // The longest line held. A row of any study is a few hundred bytes; a longer
@@ -81,9 +85,10 @@ class CsvInput {
   bool overlong_ = false;  // the line in hand is longer than kLongestLine
   std::string_view line_;  // the line in hand, in the block or in carried_
   long line_number_ = 0;
-  // Filled by the parser's callbacks.
-  CsvRow* row_ = nullptr;
-  std::size_t fields_ = 0;  // fields of the row so far (row_->fields keeps its strings)
+  // Filled by the parser's callbacks: the unquoted fields of a line with
+  // quotes, one after another, and where each ends.
+  std::string unquoted_;
+  std::vector<std::size_t> ends_;
   int rows_ended_ = 0;
 
   friend struct CsvCallbacks;

@@ -430,7 +430,7 @@ class OutcomesScorer : public ClientScorer {
   }
 
   Visit& FindVisit(std::string_view name) {
-    if (last_visit_ < visit_count_ && visits_[last_visit_].name == name)
+    if (last_visit_ < visit_count_ && SameText(visits_[last_visit_].name, name))
       return visits_[last_visit_];
     for (std::size_t v = 0; v < visit_count_; ++v) {
       if (visits_[v].name == name) {
@@ -454,7 +454,7 @@ class OutcomesScorer : public ClientScorer {
   // A value of a client-visit given on any of its rows: the same wherever
   // it is given again.
   void SameOnEveryRow(std::string& held, std::string_view text, const char* column) {
-    if (text.empty() || text == held) return;
+    if (text.empty() || SameText(text, held)) return;
     if (held.empty()) {
       held.assign(text);
       return;
@@ -465,7 +465,7 @@ class OutcomesScorer : public ClientScorer {
 
   std::optional<DayNumber> PeriodDate(std::string& held, std::string_view text,
                                       std::optional<DayNumber>& value, const char* column) {
-    if (text.empty() || text == held) return value;
+    if (text.empty() || SameText(text, held)) return value;
     const DayNumber day = Take(ReadStudyDate(text, s_.dates), column);
     if (value && *value != day) {
       throw Refusal{std::string(column) + ": " + std::string(text) + " differs from " + held +
@@ -530,7 +530,7 @@ class OutcomesScorer : public ClientScorer {
   void TakeRow(const ClientRow& row) {
     if (row.Has(kSex)) {
       const std::string_view sex_text = row.Field(kSex);
-      if (!sex_text.empty() && sex_text != sex_text_) {
+      if (!sex_text.empty() && !SameText(sex_text, sex_text_)) {
         const outcomes::Sex sex = Take(ReadSex(sex_text), "sex");
         if (sex_ != outcomes::Sex::kUnknown && sex != sex_) {
           throw Refusal{"sex: " + std::string(sex_text) + " differs from " + sex_text_ +

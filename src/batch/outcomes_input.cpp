@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace gavrol::batch {
 namespace {
@@ -59,9 +61,35 @@ bool Usable(const CivilDate& date) {
   return date.year >= kFirstYear && date.year <= kLastYear && outcomes::IsValidDate(date);
 }
 
+FieldProblem NotBetweenTheYears(std::string_view text) {
+  return FieldProblem{Quoted(text) + " is no date between " + std::to_string(kFirstYear) +
+                      " and " + std::to_string(kLastYear)};
+}
+
+// yyyy-mm-dd or yyyy/mm/dd written in full, nearly every date of a study:
+// read at once, with the general reading's results and message.
+std::optional<FieldResult<DayNumber>> ReadFullIsoDate(std::string_view text) {
+  if (text.size() != 10 || (text[4] != '-' && text[4] != '/') || text[7] != text[4]) {
+    return std::nullopt;
+  }
+  unsigned value[3] = {0, 0, 0};
+  static constexpr int kPart[10] = {0, 0, 0, 0, -1, 1, 1, -1, 2, 2};
+  for (std::size_t i = 0; i < 10; ++i) {
+    if (kPart[i] < 0) continue;
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return std::nullopt;
+    unsigned& part = value[kPart[i]];
+    part = part * 10 + digit;
+  }
+  const CivilDate date{static_cast<int>(value[0]), value[1], value[2]};
+  if (!Usable(date)) return NotBetweenTheYears(text);
+  return outcomes::DaysFromCivil(date);
+}
+
 }  // namespace
 
 FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading& reading) {
+  if (auto full = ReadFullIsoDate(text)) return *std::move(full);
   std::string_view parts[3];
   if (!SplitDate(text, parts)) {
     return FieldProblem{Quoted(text) +
@@ -72,10 +100,7 @@ FieldResult<DayNumber> ReadStudyDate(std::string_view text, const DateReading& r
   if (Digits(parts[0], 4, 4) && Digits(parts[1], 1, 2) && Digits(parts[2], 1, 2) &&
       text[4] != '.') {
     const CivilDate date{static_cast<int>(Number(parts[0])), Number(parts[1]), Number(parts[2])};
-    if (!Usable(date)) {
-      return FieldProblem{Quoted(text) + " is no date between " + std::to_string(kFirstYear) +
-                          " and " + std::to_string(kLastYear)};
-    }
+    if (!Usable(date)) return NotBetweenTheYears(text);
     return outcomes::DaysFromCivil(date);
   }
   if (!Digits(parts[0], 1, 2) || !Digits(parts[1], 1, 2) || !Digits(parts[2], 4, 4)) {
@@ -119,7 +144,45 @@ FieldResult<outcomes::Sex> ReadSex(std::string_view text) {
   return FieldProblem{Quoted(text) + " is not a sex (m, f, male or female)"};
 }
 
+namespace {
+
+// Powers of ten held exactly by a double.
+constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A short number in the commonest shape: an optional minus, 1 to 15 digits
+// in all, and a point only between digits ("3", "-99", "2.5"). Its digits
+// make an integer below 2^53 and its decimals a power of ten up to 1e14,
+// both exact in a double, so the one division rounds the exact quotient
+// once: the double nearest the text, as the general reading finds it.
+std::optional<double> ReadShortDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t point = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+      ++count;
+    } else if (text[i] == '.' && point == text.size() && i != 0 && i + 1 != text.size()) {
+      point = i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count > 15) return std::nullopt;
+  const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+  const double value = static_cast<double>(digits) / kTens[decimals];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 FieldResult<double> ReadDecimal(std::string_view text) {
+  if (const auto value = ReadShortDecimal(text)) return *value;
   std::string_view body = text;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
   const std::size_t point = body.find('.');

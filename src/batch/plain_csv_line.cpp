@@ -1,20 +1,36 @@
 #include "batch/plain_csv_line.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace gavrol::batch {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
+// The field from `first` to `last`, without the blanks round it.
+std::string_view Trimmed(const char* first, const char* last) {
+  while (first != last && IsBlank(*first)) ++first;
+  while (last != first && IsBlank(last[-1])) --last;
+  return {first, static_cast<std::size_t>(last - first)};
+}
 
-bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std::size_t& count) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  // A quote needs the parser's rules; a carriage return inside the line
-  // would end a row there. Both are looked for in the one pass that finds
-  // the commas: the fields written before one is met are the parser's to
-  // write again.
-  std::size_t n = 0;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t Spread(char c) {
+  return 0x0101010101010101ULL * static_cast<unsigned char>(c);
+}
+
+// 0x80 in each byte of `word` that is `c`, 0 in every other: exact, since
+// no carry crosses from one byte into the next.
+std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t c) {
+  const std::uint64_t x = word ^ c;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The scalar split, for the machines whose words do not hold the first byte
+// lowest.
+bool SplitByBytes(std::string_view line, std::vector<std::string_view>& fields) {
   const char* const end = line.data() + line.size();
   const char* start = line.data();
   for (;;) {
@@ -22,22 +38,48 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std
     for (; stop != end && *stop != ','; ++stop) {
       if (*stop == '"' || *stop == '\r') return false;
     }
-    const char* first = start;
-    const char* last = stop;
-    while (first != last && IsBlank(*first)) ++first;
-    while (last != first && IsBlank(last[-1])) --last;
-    const auto length = static_cast<std::size_t>(last - first);
-    if (n < fields.size()) {
-      fields[n].assign(first, length);
-    } else {
-      fields.emplace_back(first, length);
-    }
-    ++n;
-    if (stop == end) break;
+    fields.push_back(Trimmed(start, stop));
+    if (stop == end) return true;
     start = stop + 1;
   }
-  count = n;
-  return true;
+}
+
+}  // namespace
+
+bool SplitPlainLine(std::string_view line, std::vector<std::string_view>& fields) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  fields.clear();
+  if constexpr (std::endian::native != std::endian::little) {
+    return SplitByBytes(line, fields);
+  } else {
+    // Eight bytes at a time: the commas, quotes and carriage returns of a
+    // word are found together, and the fields cut at each comma in turn. A
+    // quote needs the parser's rules and a carriage return inside the line
+    // would end a row there; either hands the line to the parser.
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < size; at += 8) {
+      std::uint64_t word = 0;
+      if (size - at >= 8) {
+        std::memcpy(&word, data + at, 8);
+      } else {
+        // The bytes past the end of the line read as 0, which is none of
+        // the three.
+        std::memcpy(&word, data + at, size - at);
+      }
+      if ((BytesEqual(word, Spread('"')) | BytesEqual(word, Spread('\r'))) != 0) return false;
+      for (std::uint64_t commas = BytesEqual(word, Spread(',')); commas != 0;
+           commas &= commas - 1) {
+        const std::size_t comma = at + static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+        fields.push_back(Trimmed(data + start, data + comma));
+        start = comma + 1;
+      }
+    }
+    fields.push_back(Trimmed(data + start, data + size));
+    return true;
+  }
 }
 
 }  // namespace gavrol::batch

@@ -4,19 +4,18 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
 namespace gavrol::batch {
 
-// Splits `line` (as read, with its line end) into `fields`, reusing the
-// strings already there: fields[0, count) are set and `count` returned
-// through `count`. Taken only by a line with no quote and no carriage
+// Splits `line` (as read, with its line end) into `fields`, views into
+// `line` that replace what `fields` held (its storage is kept, so that a
+// row seldom allocates). Taken only by a line with no quote and no carriage
 // return before its end (an "\r\n" or "\r" ending it is the line end); each
 // field loses the blanks and tabs round it, as in RFC 4180 reading of an
-// unquoted field. Returns false, leaving `fields` and `count` alone, for any
-// other line, which is the CSV parser's.
-bool SplitPlainLine(std::string_view line, std::vector<std::string>& fields, std::size_t& count);
+// unquoted field. Returns false for any other line, which is the CSV
+// parser's; `fields` then holds nothing that should be read.
+bool SplitPlainLine(std::string_view line, std::vector<std::string_view>& fields);
 
 }  // namespace gavrol::batch

@@ -46,6 +46,22 @@ int Weekday(DayNumber days) {
 
 std::string FormatIsoDate(DayNumber days) {
   const CivilDate c = CivilFromDays(days);
+  if (c.year >= 0 && c.year <= 9999) {
+    // Every date a study can hold, written digit by digit: a results table
+    // writes two or more on each of its lines.
+    const auto year = static_cast<unsigned>(c.year);
+    const char text[10] = {static_cast<char>('0' + year / 1000),
+                           static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10),
+                           static_cast<char>('0' + year % 10),
+                           '-',
+                           static_cast<char>('0' + c.month / 10),
+                           static_cast<char>('0' + c.month % 10),
+                           '-',
+                           static_cast<char>('0' + c.day / 10),
+                           static_cast<char>('0' + c.day % 10)};
+    return std::string(text, sizeof text);
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", c.year, c.month, c.day);
   return text;

@@ -24,7 +24,9 @@ std::vector<Read> ReadAll(std::string_view text) {
   CsvInput input((dir.path() / "in.csv").string());
   std::vector<Read> rows;
   CsvRow row;
-  while (input.Next(row)) rows.push_back({row.line, row.fields, row.problem});
+  while (input.Next(row)) {
+    rows.push_back({row.line, {row.fields.begin(), row.fields.end()}, row.problem});
+  }
   return rows;
 }
 
@@ -75,6 +77,39 @@ TEST(CsvInputTest, LongFilesAcrossReadBlocks) {
   ASSERT_EQ(rows.size(), 200001u);
   EXPECT_EQ(rows.back().line, 200001);
   EXPECT_THAT(rows.back().fields, ElementsAre("199999"));
+}
+
+TEST(CsvInputTest, EachRowsFieldsAreItsOwnAcrossReadBlocks) {
+  // The fields are views into the line in hand or into the unquoted copy of
+  // a line with quotes: lines with and without quotes, one of each running
+  // over each of the first read blocks' ends (1 MiB), each read as it was
+  // written while later lines replace the block and the copy.
+  std::string text = "id,note\n";
+  std::vector<std::vector<std::string>> written;
+  const std::size_t block = std::size_t{1} << 20;
+  for (int i = 0; text.size() < 3 * block + 100; ++i) {
+    const std::string id = "C" + std::to_string(i);
+    const std::string tail = std::to_string(i) + std::string(static_cast<std::size_t>(i % 17), 'q');
+    const std::vector<std::string> plain = {id, "p." + tail};
+    const std::vector<std::string> quoted = {id + ", x", "say \"" + tail + "\""};
+    const std::string plain_line = id + ",p." + tail + "\n";
+    const std::string quoted_line = "\"" + id + ", x\",\"say \"\"" + tail + "\"\"\"\n";
+    // The line that runs over a block's end: plain over the first, quoted
+    // over the others.
+    const auto runs_over = [&](const std::string& line) {
+      return text.size() / block != (text.size() + line.size() - 1) / block;
+    };
+    const bool over = runs_over(plain_line) || runs_over(quoted_line);
+    const bool take_quoted = over ? text.size() > block : i % 3 == 0;
+    written.push_back(take_quoted ? quoted : plain);
+    text += take_quoted ? quoted_line : plain_line;
+  }
+  const std::vector<Read> rows = ReadAll(text);
+  ASSERT_EQ(rows.size(), written.size() + 1);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    ASSERT_EQ(rows[i + 1].problem, "") << i;
+    ASSERT_EQ(rows[i + 1].fields, written[i]) << "line " << i + 2;
+  }
 }
 
 TEST(CsvInputTest, AnOverlongLineIsNamedNotHeld) {

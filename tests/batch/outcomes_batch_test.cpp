@@ -462,5 +462,45 @@ TEST(OutcomesBatchTest, MemoryStaysFlatWithTheNumberOfClients) {
       << "1,000 clients: " << small.max_rss_kb << " kB; 50,000: " << large.max_rss_kb << " kB";
 }
 
+
+// What a client's first row gives (its ID, the period start, its sex, a
+// kept column) is held while its later rows are read, over the study's read
+// blocks (1 MiB) and other quoted lines: each must be the client's own.
+TEST(OutcomesBatchTest, AClientsFirstValuesOutliveTheLinesTheyCameFrom) {
+  Study study;
+  const std::string name = "long.csv";
+  {
+    std::ofstream out(study.path() / name, std::ios::binary);
+    out << "client_id,visit,sex,period_start,date,drinks,site\n";
+    for (int c = 0; c < 320; ++c) {
+      const std::string n = std::to_string(c);
+      for (int month = 1; month <= 9; ++month) {
+        for (int day = 1; day <= 28; ++day) {
+          const bool first = month == 1 && day == 1;
+          // The ID quoted on every third row, the site only on the first.
+          out << (day % 3 == 0 ? "\"P-" + n + "\"" : "P-" + n) << ",base,"
+              << (first ? (c % 2 == 0 ? "F" : "M") : "") << ","
+              << (first ? "2025-01-01" : "") << ",2025-0" << month << "-" << (day < 10 ? "0" : "")
+              << day << "," << (c + day) % 7 << "," << (first ? "\"S \"\"" + n + "\"\", x\"" : "")
+              << "\n";
+        }
+      }
+    }
+  }
+  const std::string input = study.File(name);
+  ASSERT_GT(study.Read(name).size(), std::size_t{2} << 20);
+  const auto run = RunBatchHere({"outcomes", input, "-o", study.File("out.csv"), "--input-unit",
+                                 "US14", "--keep", "site"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(study.Read("out.csv"));
+  ASSERT_EQ(lines.size(), 321u);
+  for (int c = 0; c < 320; ++c) {
+    const std::string n = std::to_string(c);
+    const std::string& line = lines[static_cast<std::size_t>(c) + 1];
+    EXPECT_TRUE(line.starts_with("P-" + n + ",base,2025-01-01,2025-09-28,")) << line;
+    EXPECT_TRUE(line.ends_with(",\"S \"\"" + n + "\"\", x\"")) << line;
+  }
+}
+
 }  // namespace
 }  // namespace gavrol

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <random>
+
 namespace gavrol::batch {
 namespace {
 
@@ -27,6 +33,8 @@ TEST(OutcomesInputTest, DatesInEachFormat) {
       {"03/04/2026", mdy, {2026, 3, 4}},   {"03/04/2026", dmy, {2026, 4, 3}},
       {"3-4-2026", mdy, {2026, 3, 4}},     {"3.4.2026", dmy, {2026, 4, 3}},
       {"12/31/2025", mdy, {2025, 12, 31}}, {"29/02/2024", dmy, {2024, 2, 29}},
+      {"2024/02/29", iso, {2024, 2, 29}},  {"2199-12-31", iso, {2199, 12, 31}},
+      {"1900-01-01", dmy, {1900, 1, 1}},
   };
   for (const Case& c : accepted) {
     SCOPED_TRACE(c.text);
@@ -59,6 +67,12 @@ TEST(OutcomesInputTest, DatesInEachFormat) {
       {"03/04/26", dmy, "\"03/04/26\" is not a date in the format given, dmy (day/month/year)"},
       {"2026-03/04", iso,
        "\"2026-03/04\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"},
+      {"2026/03-04", iso,
+       "\"2026/03-04\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"},
+      {"2200/01/01", iso, "\"2200/01/01\" is no date between 1900 and 2199"},
+      {"2026-13-01", mdy, "\"2026-13-01\" is no date between 1900 and 2199"},
+      {"2026-0a-04", iso, "\"2026-0a-04\" is not a date in the format assumed, iso (yyyy-mm-dd)"},
+      {"2026.03.04", iso, "\"2026.03.04\" is not a date in the format assumed, iso (yyyy-mm-dd)"},
       {"", iso, "\"\" is not a date (yyyy-mm-dd, or m/d/yyyy or d/m/yyyy with --date-format)"},
   };
   for (const Bad& b : refused) {
@@ -105,6 +119,49 @@ TEST(OutcomesInputTest, SexAmountsAndMissingCodes) {
     EXPECT_TRUE(Refused(ReadAmount(text, codes))) << text;
   }
   EXPECT_TRUE(Refused(ReadAmount("-99", {})));  // negative without the code
+}
+
+// Every plain decimal is the double nearest its text, as std::from_chars
+// finds it; short ones take a quicker way there, which must agree bit for
+// bit at its bounds (15 digits, the point at either end) and beyond them.
+TEST(OutcomesInputTest, DecimalsAreTheNearestDouble) {
+  const auto general = [](std::string_view text) -> std::optional<double> {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+  };
+  const auto check = [&](const std::string& text) {
+    const auto result = ReadDecimal(text);
+    const auto expected = general(text);
+    ASSERT_EQ(Refused(result), !expected.has_value()) << text;
+    if (expected) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(result)),
+                std::bit_cast<std::uint64_t>(*expected))
+          << text;
+    }
+  };
+  for (const char* text :
+       {"0", "-0", "-0.0", "0.1", "0.3", "2.675", "-99", "+3", ".5", "-.5", "007", "00.50",
+        "999999999999999", "-99999999999999.9", "0.00000000000001", "9007199254740993",
+        "1234567890123456", "0.1234567890123456", "123456789012345.5", "4.35"}) {
+    check(text);
+  }
+  std::mt19937_64 random(25122026);
+  for (int n = 0; n < 300000; ++n) {
+    const std::size_t digits = 1 + random() % 17;
+    std::string text = random() % 4 == 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+    if (random() % 5 != 0) {
+      const std::size_t sign = text.starts_with('-') ? 1 : 0;
+      text.insert(sign + random() % (digits + 1), ".");
+    }
+    ASSERT_NO_FATAL_FAILURE(check(text));
+  }
+  for (const char* text : {"", "-", ".", "1.2.3", "1e3", "--1", "1-", " 1", "0x10"}) {
+    EXPECT_TRUE(Refused(ReadDecimal(text))) << text;
+  }
 }
 
 TEST(OutcomesInputTest, ClientIdsUpTo64CharactersOfUtf8) {

@@ -1,12 +1,14 @@
 // The split of a line without quotes must be what the CSV parser reads from
 // it: checked against libcsv, in the reader's own options, on every line of
-// up to 6 characters from a small alphabet and every line end.
+// up to 6 characters from a small alphabet and every line end, and on
+// longer random lines, which the split takes eight bytes at a time.
 #include "batch/plain_csv_line.h"
 
 #include <csv.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,58 +39,79 @@ Parsed ParseWithLibcsv(std::string_view line) {
   return parsed;
 }
 
+// Checks the split of `line` against the parser; counts the lines split.
+void CheckLine(const std::string& line, std::vector<std::string_view>& fields, int& split) {
+  const bool taken = SplitPlainLine(line, fields);
+  // The line end is "\n", "\r\n" or a final "\r"; no quote or carriage
+  // return may stand before it.
+  std::string_view rest = line;
+  if (rest.ends_with('\n')) rest.remove_suffix(1);
+  if (rest.ends_with('\r')) rest.remove_suffix(1);
+  const bool plain = rest.find_first_of("\"\r") == std::string_view::npos;
+  ASSERT_EQ(taken, plain) << testing::PrintToString(line);
+  if (!taken) return;
+  ++split;
+  const Parsed parsed = ParseWithLibcsv(line);
+  const std::vector<std::string> got(fields.begin(), fields.end());
+  if (parsed.rows == 0 && parsed.fields.empty()) {
+    // The parser passes over a line of nothing but blanks; the reader
+    // passes over the single empty field the split gives it.
+    ASSERT_THAT(got, ElementsAre("")) << testing::PrintToString(line);
+  } else {
+    ASSERT_EQ(parsed.rows, 1) << testing::PrintToString(line);
+    ASSERT_EQ(got, parsed.fields) << testing::PrintToString(line);
+  }
+}
+
+const std::string kAlphabet = "a ,\t\r\"";
+const std::string kEnds[] = {"", "\n", "\r\n", "\r"};
+
 TEST(PlainCsvLine, SplitsEveryShortLineAsTheParserDoes) {
-  const std::string alphabet = "a ,\t\r\"";
-  const std::string ends[] = {"", "\n", "\r\n", "\r"};
   int split = 0;
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   for (std::size_t length = 0; length <= 6; ++length) {
     std::size_t combinations = 1;
-    for (std::size_t i = 0; i < length; ++i) combinations *= alphabet.size();
+    for (std::size_t i = 0; i < length; ++i) combinations *= kAlphabet.size();
     for (std::size_t code = 0; code < combinations; ++code) {
       std::string body;
-      for (std::size_t i = 0, c = code; i < length; ++i, c /= alphabet.size()) {
-        body += alphabet[c % alphabet.size()];
+      for (std::size_t i = 0, c = code; i < length; ++i, c /= kAlphabet.size()) {
+        body += kAlphabet[c % kAlphabet.size()];
       }
-      for (const std::string& end : ends) {
-        const std::string line = body + end;
-        std::size_t count = 99;
-        const bool taken = SplitPlainLine(line, fields, count);
-        // The line end is "\n", "\r\n" or a final "\r"; no quote or carriage
-        // return may stand before it.
-        std::string_view rest = line;
-        if (rest.ends_with('\n')) rest.remove_suffix(1);
-        if (rest.ends_with('\r')) rest.remove_suffix(1);
-        const bool plain = rest.find_first_of("\"\r") == std::string_view::npos;
-        ASSERT_EQ(taken, plain) << testing::PrintToString(line);
-        if (!taken) {
-          EXPECT_EQ(count, 99u);
-          continue;
-        }
-        ++split;
-        const Parsed parsed = ParseWithLibcsv(line);
-        const std::vector<std::string> got(fields.begin(),
-                                           fields.begin() + static_cast<std::ptrdiff_t>(count));
-        if (parsed.rows == 0 && parsed.fields.empty()) {
-          // The parser passes over a line of nothing but blanks; the reader
-          // passes over the single empty field the split gives it.
-          ASSERT_THAT(got, ElementsAre("")) << testing::PrintToString(line);
-        } else {
-          ASSERT_EQ(parsed.rows, 1) << testing::PrintToString(line);
-          ASSERT_EQ(got, parsed.fields) << testing::PrintToString(line);
-        }
+      for (const std::string& end : kEnds) {
+        ASSERT_NO_FATAL_FAILURE(CheckLine(body + end, fields, split));
       }
     }
   }
   EXPECT_GT(split, 10000);
 }
 
-TEST(PlainCsvLine, ReusesTheRowsStringsAndSetsOnlyItsOwnCount) {
-  std::vector<std::string> fields = {"old", "old", "old", "old"};
-  std::size_t count = 0;
-  ASSERT_TRUE(SplitPlainLine("C-1, 01-02-1991 ,\t2.5\r\n", fields, count));
-  EXPECT_EQ(count, 3u);
-  EXPECT_THAT(fields, ElementsAre("C-1", "01-02-1991", "2.5", "old"));
+TEST(PlainCsvLine, SplitsLongerLinesAsTheParserDoes) {
+  // Lines of 7 to 40 characters, mostly letters, so that most are split
+  // and their commas, blanks, quotes and carriage returns fall at every
+  // place of a word and across words.
+  std::mt19937 random(20261225);
+  const std::string letters = "aaaaaaaaab ,,,\t\r\"";
+  int split = 0;
+  std::vector<std::string_view> fields;
+  for (int n = 0; n < 200000; ++n) {
+    const std::size_t length = 7 + random() % 34;
+    std::string line;
+    const bool clean = n % 2 == 0;  // no quote, no carriage return
+    for (std::size_t i = 0; i < length; ++i) {
+      line += letters[random() % (clean ? letters.size() - 2 : letters.size())];
+    }
+    line += kEnds[n % 4];
+    ASSERT_NO_FATAL_FAILURE(CheckLine(line, fields, split));
+  }
+  EXPECT_GT(split, 100000);
+}
+
+TEST(PlainCsvLine, FieldsAreViewsIntoTheLine) {
+  std::vector<std::string_view> fields = {"old", "old", "old", "old"};
+  const std::string line = "C-1, 01-02-1991 ,\t2.5\r\n";
+  ASSERT_TRUE(SplitPlainLine(line, fields));
+  EXPECT_THAT(fields, ElementsAre("C-1", "01-02-1991", "2.5"));
+  EXPECT_EQ(fields[1].data(), line.data() + 5);
 }
 
 }  // namespace

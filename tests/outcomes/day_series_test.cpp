@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace gavrol::outcomes {
 namespace {
 
@@ -32,12 +35,27 @@ TEST(CivilDates, DayNumbersWeekdaysAndIsoText) {
     EXPECT_EQ(Weekday(c.days), c.weekday);
     EXPECT_EQ(FormatIsoDate(c.days), c.iso);
   }
-  // Every day of four centuries turns into a date and back, one day apart.
+  // Every day of four centuries turns into a date and back, one day apart,
+  // and is written as printf writes it, as are the years at the ends of
+  // four digits and beyond them.
+  const auto printed = [](DayNumber d) {
+    const CivilDate c = CivilFromDays(d);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", c.year, c.month, c.day);
+    return std::string(text);
+  };
   for (DayNumber d = -80000; d < 80000; ++d) {
     const CivilDate c = CivilFromDays(d);
     ASSERT_TRUE(IsValidDate(c)) << d;
     ASSERT_EQ(DaysFromCivil(c), d);
+    ASSERT_EQ(FormatIsoDate(d), printed(d));
   }
+  for (const CivilDate c : {CivilDate{0, 1, 1}, CivilDate{-1, 12, 31}, CivilDate{9999, 12, 31},
+                            CivilDate{10000, 1, 1}, CivilDate{5, 7, 9}}) {
+    EXPECT_EQ(FormatIsoDate(DaysFromCivil(c)), printed(DaysFromCivil(c)));
+  }
+  EXPECT_EQ(FormatIsoDate(DaysFromCivil({10000, 1, 1})), "10000-01-01");
+  EXPECT_EQ(FormatIsoDate(DaysFromCivil({-1, 12, 31})), "-001-12-31");
 }
 
 TEST(CivilDates, InvalidDates) {
