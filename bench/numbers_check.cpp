@@ -383,6 +383,34 @@ void Timing() {
        [](long double v) { return OracleFormatUsing(std::nearbyint(v), "####"); });
   time("\"####\" of whole numbers, the exact formatter",
        [](long double v) { return gavrol::FormatUsing(std::nearbyint(v), "####"); });
+  // The weekly table's BAC values: a fall of 16 mg% an hour from a few
+  // hundred, as the hourly profile gives them.
+  std::vector<float> bacs;
+  for (int i = 0; i < 4096; ++i) {
+    bacs.push_back(static_cast<float>(random() % 300000) / 997.0f - static_cast<float>(i % 7) * 16);
+  }
+  auto time_singles = [&](const char* name, auto&& format) {
+    std::size_t sink = 0;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kRounds = 200;
+    for (int r = 0; r < kRounds; ++r) {
+      for (float v : bacs) sink += format(v);
+    }
+    const double ns = std::chrono::duration<double, std::nano>(
+                          std::chrono::steady_clock::now() - start).count() /
+                      (kRounds * static_cast<double>(bacs.size()));
+    std::printf("%-44s %7.1f ns a value (%zu)\n", name, ns, sink % 10);
+  };
+  time_singles("BAC singles, std::to_chars", [](float v) {
+    std::array<char, 64> buffer;
+    return static_cast<std::size_t>(
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed)
+            .ptr - buffer.data());
+  });
+  time_singles("BAC singles, SingleText", [](float v) {
+    std::array<char, 64> buffer;
+    return gavrol::batch::SingleText(v, buffer).size();
+  });
 }
 
 }  // namespace

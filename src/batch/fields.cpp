@@ -84,38 +84,48 @@ constexpr std::array<Wide, kMostDecimals + 1> kPowersOfTen = [] {
   return powers;
 }();
 
-// Returns the end of the text written at `out`, or nullptr when the value is
-// outside the range done here.
-char* ShortestSingleDigits(float value, char* out) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  const int exponent_field = static_cast<int>((bits >> 23) & 0xFF);
-  // 2^-67 is exponent field 60; 2^24 is 151.
-  if (exponent_field < 60 || exponent_field > 150) return nullptr;
+// The shortest text's digits as one number, and how many of them are
+// decimals.
+struct ShortestDigits {
+  std::uint64_t digits;
+  int decimals;
+};
+
+// The search in unsigned integers of type U: 128 bits for any single done
+// here, 64 bits from 2^-10 up (at most 11 decimals, so the products stay
+// below 2^63).
+template <typename U>
+ShortestDigits ShortestOf(std::uint32_t fraction, int exponent_field) {
   const std::uint64_t m = fraction | 0x800000;
   const int shift = 150 - exponent_field + 2;  // 2 - e, from 2 to 92
   const bool ends_included = (m & 1) == 0;
   const std::uint64_t low = 4 * m - (fraction == 0 ? 1 : 2);
   const std::uint64_t high = 4 * m + 2;
-  const Wide unit = Wide{1} << shift;
-  // Nine significant digits always read back, so there is a candidate at
-  // any number of decimals that gives nine or more. For v in [2^e2, 2^(e2+1))
-  // floor(log10 v) is floor(0.30103 e2) or one more (0.30103 differs from
-  // log10 2 too little to move the floor for these e2), so
-  // 9 - floor(0.30103 e2) decimals give ten or eleven digits. From there a
-  // decimal is dropped while a candidate is left: the candidates with one
-  // decimal fewer are these that are multiples of ten, divided by ten.
-  const int e2 = exponent_field - 127;
-  int decimals = 9 - (e2 * 30103 >= 0 ? e2 * 30103 / 100000 : -((-e2 * 30103 + 99999) / 100000));
-  if (decimals > kMostDecimals) decimals = kMostDecimals;
-  if (decimals < 0) decimals = 0;
-  const Wide scaled_low = Wide{low} * kPowersOfTen[static_cast<std::size_t>(decimals)];
-  const Wide scaled_high = Wide{high} * kPowersOfTen[static_cast<std::size_t>(decimals)];
-  // At most eleven digits: both fit 64 bits.
-  auto first = static_cast<std::uint64_t>(ends_included ? (scaled_low + unit - 1) >> shift
-                                                        : (scaled_low >> shift) + 1);
-  auto last = static_cast<std::uint64_t>(ends_included ? scaled_high >> shift
-                                                       : (scaled_high - 1) >> shift);
+  const U unit = U{1} << shift;
+  const auto candidates_at = [&](int decimals, std::uint64_t& first, std::uint64_t& last) {
+    const U power = static_cast<U>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
+    const U scaled_low = U{low} * power;
+    const U scaled_high = U{high} * power;
+    first = static_cast<std::uint64_t>(ends_included ? (scaled_low + unit - 1) >> shift
+                                                     : (scaled_low >> shift) + 1);
+    last = static_cast<std::uint64_t>(ends_included ? scaled_high >> shift
+                                                    : (scaled_high - 1) >> shift);
+  };
+  // The interval is 3/4 or all of 2^e wide, so with a step of 10^-f of
+  // 2^e / 10 or less it holds a candidate, and with a step over 2^e at most
+  // one: the fewest decimals are near ceil(-e log10 2) (78913 / 2^18 is
+  // log10 2 to six places, a little under it), a decimal or two either way.
+  // Up from there until there is a candidate (one step at most), then down
+  // while the candidates with a decimal fewer (the multiples of ten among
+  // these, divided by ten) are not none. So at most one decimal more than
+  // ceil(-e log10 2): 11 from 2^-10 up, 29 from 2^-67, and the candidates
+  // stay below 2^32.
+  const int e = exponent_field - 150;
+  int decimals = (-e * 78913 + (1 << 18) - 1) >> 18;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  candidates_at(decimals, first, last);
+  while (first > last) candidates_at(++decimals, first, last);
   while (decimals > 0) {
     const std::uint64_t fewer_first = (first + 9) / 10;
     const std::uint64_t fewer_last = last / 10;
@@ -124,13 +134,27 @@ char* ShortestSingleDigits(float value, char* out) {
     last = fewer_last;
     --decimals;
   }
-  const Wide exact = Wide{4 * m} * kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const U exact = U{4 * m} * static_cast<U>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
   auto nearest = static_cast<std::uint64_t>(exact >> shift);
-  const Wide rest = exact & (unit - 1);
-  const Wide half = unit >> 1;
+  const U rest = exact & (unit - 1);
+  const U half = unit >> 1;
   if (rest > half || (rest == half && (nearest & 1) != 0)) ++nearest;
   if (nearest < first) nearest = first;
   if (nearest > last) nearest = last;
+  return {nearest, decimals};
+}
+
+// Returns the end of the text written at `out`, or nullptr when the value is
+// outside the range done here.
+char* ShortestSingleDigits(float value, char* out) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  const int exponent_field = static_cast<int>((bits >> 23) & 0xFF);
+  // 2^-67 is exponent field 60; 2^24 is 151; 2^-10 is 117.
+  if (exponent_field < 60 || exponent_field > 150) return nullptr;
+  const auto [nearest, decimals] = exponent_field >= 117
+                                       ? ShortestOf<std::uint64_t>(fraction, exponent_field)
+                                       : ShortestOf<Wide>(fraction, exponent_field);
   // At most nine significant digits: below 10^9 whenever decimals > 0, and
   // below 2^24 when there are none.
   static constexpr char kPairs[] =
@@ -141,6 +165,14 @@ char* ShortestSingleDigits(float value, char* out) {
   char* const digits_end = written.data() + written.size();
   char* digits = digits_end;
   std::uint64_t rest_of = nearest;
+  // Four digits at a time, then two: shorter chains of divisions.
+  while (rest_of >= 10000) {
+    const std::uint64_t four = rest_of % 10000;
+    rest_of /= 10000;
+    digits -= 4;
+    std::memcpy(digits, &kPairs[2 * (four / 100)], 2);
+    std::memcpy(digits + 2, &kPairs[2 * (four % 100)], 2);
+  }
   while (rest_of >= 100) {
     const std::uint64_t pair = rest_of % 100;
     rest_of /= 100;
