@@ -161,8 +161,11 @@ char* ShortestSingleDigits(float value, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  std::array<char, 24> written;
-  char* const digits_end = written.data() + written.size();
+  // The digits end 16 bytes before the end, so that they can be copied on
+  // 16 at a time, a copy of fixed size being a single move where one of
+  // their length is a call.
+  std::array<char, 40> written{};
+  char* const digits_end = written.data() + 24;
   char* digits = digits_end;
   std::uint64_t rest_of = nearest;
   // Four digits at a time, then two: shorter chains of divisions.
@@ -186,17 +189,23 @@ char* ShortestSingleDigits(float value, char* out) {
     *--digits = static_cast<char>('0' + rest_of);
   }
   const auto n = static_cast<int>(digits_end - digits);
+  // The caller's 64 bytes hold a sign, "0.", 29 zeros at most and the 16
+  // bytes copied.
   if (n <= decimals) {
     *out++ = '0';
     *out++ = '.';
-    for (int z = n; z < decimals; ++z) *out++ = '0';
-    while (digits != digits_end) *out++ = *digits++;
-    return out;
+    std::memset(out, '0', 32);
+    out += decimals - n;
+    std::memcpy(out, digits, 16);
+    return out + n;
   }
-  for (int whole = n - decimals; whole > 0; --whole) *out++ = *digits++;
+  const int whole = n - decimals;
+  std::memcpy(out, digits, 16);
+  out += whole;
   if (decimals > 0) {
     *out++ = '.';
-    while (digits != digits_end) *out++ = *digits++;
+    std::memcpy(out, digits + whole, 16);
+    out += decimals;
   }
   return out;
 }
