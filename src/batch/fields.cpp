@@ -271,10 +271,11 @@ FieldResult<int> ReadWeekday(std::string_view text) {
   // its length and two letters (Tuesday and Thursday share the first).
   if (text.size() >= 6) {
     for (std::size_t d = 0; d < kNames.size(); ++d) {
-      if (text.size() == kNames[d].size() && text[0] == kNames[d][0] && text[1] == kNames[d][1] &&
-          text == kNames[d]) {
-        return static_cast<int>(d) + 1;
-      }
+      const std::string_view name = kNames[d];
+      if (text.size() != name.size() || text[0] != name[0] || text[1] != name[1]) continue;
+      std::size_t i = 2;
+      while (i < name.size() && text[i] == name[i]) ++i;
+      if (i == name.size()) return static_cast<int>(d) + 1;
     }
   }
   for (std::size_t d = 0; d < kNames.size(); ++d) {
@@ -301,8 +302,11 @@ struct Clock {
 
 // The forms with one colon and no seconds ("9:30p", "09:30 pm", "21:30").
 std::optional<Clock> ReadPlainClock(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon != 1 && colon != 2) return std::nullopt;
+  // The first colon, second or third (looked at in place: a search is a
+  // call of the library's memchr).
+  if (text.size() < 4 || text[0] == ':') return std::nullopt;
+  const std::size_t colon = text[1] == ':' ? 1 : text[2] == ':' ? 2 : 0;
+  if (colon == 0) return std::nullopt;
   const std::string_view hour_text = text.substr(0, colon);
   if (!AllDigits(hour_text) || text.size() < colon + 3) return std::nullopt;
   const std::string_view minute_text = text.substr(colon + 1, 2);
@@ -383,8 +387,23 @@ FieldResult<float> ReadClockHours(std::string_view text) {
   // one the drink entry's check accepts, and the value is the one that
   // text is given. Every other form goes the whole way.
   if (const std::optional<Clock> clock = ReadPlainClock(text)) {
-    return DrinkTimeValue(static_cast<float>(clock->hour), static_cast<float>(clock->minute),
-                          clock->suffix == 'P');
+    // Each of the 1,440 values worked out once, by the drink entry's own
+    // arithmetic: its long double division was a good part of reading a
+    // drink's row.
+    static const auto kHours = [] {
+      std::array<float, 2 * 13 * 60> hours{};
+      for (int pm = 0; pm < 2; ++pm) {
+        for (int hour = 1; hour <= 12; ++hour) {
+          for (int minute = 0; minute < 60; ++minute) {
+            hours[static_cast<std::size_t>((pm * 13 + hour) * 60 + minute)] = DrinkTimeValue(
+                static_cast<float>(hour), static_cast<float>(minute), pm == 1);
+          }
+        }
+      }
+      return hours;
+    }();
+    const int pm = clock->suffix == 'P' ? 1 : 0;
+    return kHours[static_cast<std::size_t>((pm * 13 + clock->hour) * 60 + clock->minute)];
   }
   FieldResult<std::string> time = ReadClockTime(text);
   if (auto* problem = std::get_if<FieldProblem>(&time)) return std::move(*problem);

@@ -26,7 +26,11 @@ WeekTime FormatWeekTime(int begin_day, int minutes) {
   time.day_name = DayNames[static_cast<std::size_t>(weekday)];
   time.hour = ClockHour12((minutes % 1440) / 60, time.suffix);
   const int minute = minutes % 60;
-  time.minute = (minute < 10 ? "0" : "") + std::to_string(minute);
+  if (minute >= 0) {
+    time.minute = {static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+  } else {
+    time.minute = "0" + std::to_string(minute);  // never, for a time of the week
+  }
   return time;
 }
 
