@@ -35,6 +35,12 @@ WeekTime FormatWeekTime(int begin_day, int minutes) {
 }
 
 int MaximumMinutes(float week_hours) {
+  // 60 t of a single is exact in a double (24 bits times 4), and for t >= 0
+  // the truncation is INT: the same minutes without the extended rounding,
+  // which cost more than the rest of a maximum's time.
+  if (week_hours >= 0 && week_hours < 1e6f) {
+    return static_cast<int>(60.0 * static_cast<double>(week_hours));
+  }
   return static_cast<int>(IntFloor(60.0L * static_cast<long double>(week_hours)));
 }
 

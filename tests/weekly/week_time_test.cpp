@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "core/numbers.h"
 #include "weekly/drink_list.h"
 
 namespace gavrol {
@@ -53,6 +57,21 @@ TEST(WeekTimeTest, MaximaShowTheOffsetDrinksTheirStatedTime) {
   EXPECT_EQ(DrinkMinutes(drink_time(20 + 1.0L / 60)), 20 * 60 + 1);
   EXPECT_EQ(DrinkMinutes(drink_time(0)), 0);
   EXPECT_EQ(DrinkMinutes(drink_time(144 + 23 + 59.0L / 60)), 167 * 60 + 59);
+}
+
+TEST(WeekTimeTest, MaximumMinutesAreIntOfSixtyTimesTheTime) {
+  // Every minute's edge of the week and a day past it, with the singles
+  // next to it, and values below 0 and far out, against INT(60 t) in
+  // extended.
+  std::vector<float> times = {0.0f, -0.0f, -1.0f, -1e-7f, 999999.94f, 1e6f, 2e6f};
+  for (int minute = 0; minute <= 8 * 1440; ++minute) {
+    const float t = static_cast<float>(minute / 60.0L);
+    times.insert(times.end(), {std::nextafter(t, -1.0f), t, std::nextafter(t, 1e9f)});
+  }
+  for (float t : times) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(MaximumMinutes(t), static_cast<int>(IntFloor(60.0L * static_cast<long double>(t))));
+  }
 }
 
 }  // namespace
