@@ -20,7 +20,7 @@
 //                                through the batch tables' shortest text
 //                                (SingleText) against std::to_chars's
 //                                shortest fixed text, which it replaced;
-//                                some 7 minutes on 4 threads
+//                                about 6 minutes on 4 threads
 //   --stage timing|val|masks     only that part of the default run
 //   --threads N                  share the work among N threads (default 1)
 //
