@@ -47,8 +47,8 @@ target_link_libraries(gavrol_batch PUBLIC gavrol_outcomes)
 # gavrol-batch-digest.so: the SHA-256 of a codebook's input, with libcrypto.
 # Private modules that gavrol-batch loads (dlopen) only for a run that needs
 # them; see src/batch/media.h. They are built beside the program, where the
-# program looks first, and installed in CMAKE_INSTALL_LIBDIR/gavrol, which
-# the program finds from its own directory by the relative path fixed here.
+# program looks first, and installed in GAVROL_MODULE_DIR (below), which the
+# program finds from its own directory by the relative path fixed here.
 # Each exports its two entry points and nothing else.
 set(GAVROL_BATCH_MODULES gavrol_batch_media gavrol_batch_digest)
 function(_gavrol_batch_module target file source)
@@ -67,6 +67,8 @@ function(_gavrol_batch_module target file source)
     target_link_options(${target} PRIVATE -Wl,-z,defs)
   endif()
   target_compile_definitions(${target} PRIVATE GAVROL_MEDIA_BUILD="${GAVROL_MEDIA_BUILD}")
+  # For the tests, which are read before this file.
+  set_target_properties(${target} PROPERTIES GAVROL_BUILD_TOKEN "${GAVROL_MEDIA_BUILD}")
   # Building the program builds its modules.
   add_dependencies(gavrol-batch ${target})
 endfunction()
@@ -85,8 +87,17 @@ endforeach()
 string(SHA256 _media_hash "${_media_seam}")
 string(SUBSTRING ${_media_hash} 0 16 _media_hash)
 set(GAVROL_MEDIA_BUILD "${PROJECT_VERSION}-${_media_hash}")
+# The modules' private directory: on a multiarch system the architecture's
+# library directory's, as Debian keeps a package's private objects
+# (/usr/lib/x86_64-linux-gnu/gavrol), whatever the prefix; then the package
+# needs no ldconfig call, which only the shared directories want.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(GAVROL_MODULE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/gavrol)
+else()
+  set(GAVROL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/gavrol)
+endif()
 file(RELATIVE_PATH GAVROL_MEDIA_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/gavrol)
+     ${CMAKE_INSTALL_PREFIX}/${GAVROL_MODULE_DIR})
 _gavrol_batch_module(gavrol_batch_media gavrol-batch-media media_module.cpp
                      gavrol_charts gavrol_export_statistics)
 _gavrol_batch_module(gavrol_batch_digest gavrol-batch-digest digest_module.cpp
