@@ -56,11 +56,13 @@ class ModulesMissingTest : public ::testing::Test {
   ModulesMissingTest() {
     fs::create_directory(study_.path() / "bin");
     fs::copy_file(GAVROL_BATCH_BINARY, program_);
-    study_.Write("days.csv",
-                 "client_id,begin_date,final_date,date,sdus\n"
-                 "A-1,03-01-2021,03-03-2021,03-01-2021,2\n"
-                 "A-1,03-01-2021,03-03-2021,03-02-2021,7\n"
-                 "A-1,03-01-2021,03-03-2021,03-03-2021,0\n");
+    // One client of 12 days.
+    std::string days = "client_id,begin_date,final_date,date,sdus\n";
+    for (int day = 1; day <= 12; ++day) {
+      days += "A-1,03-01-2021,03-12-2021,03-" + std::string(day < 10 ? "0" : "") +
+              std::to_string(day) + "-2021," + (day == 2 ? "7" : "1") + "\n";
+    }
+    study_.Write("days.csv", days);
   }
 
   testing::BatchRun Run(std::vector<std::string> args, const std::string& binary = {}) const {
@@ -88,31 +90,40 @@ TEST_F(ModulesMissingTest, ARunThatNeedsNoModuleScoresAsTheBuildTreesProgramDoes
 
 TEST_F(ModulesMissingTest, ARunThatNeedsAModuleStopsNamingItBeforeWritingAnything) {
   const std::string media = "cannot load the pictures and statistics-files module ";
+  const std::string digest = "cannot load the SHA-256 module ";
   const struct {
     std::vector<std::string> args;
     std::string module;
     std::string left_out;  // what the run must not have made
   } cases[] = {
+      // The codebook beside -o needs the SHA-256 of the input; it is
+      // loaded first, and is missing first.
+      {{"form90", "days.csv", "-o", "t.csv"}, digest, "t.csv"},
+      {{"form90", "days.csv", "--format", "sav", "-o", "t.sav"}, digest, "t.sav"},
+      // From here on the SHA-256 module is there.
       {{"form90", "days.csv", "--format", "sav", "-o", "t.sav"}, media, "t.sav"},
       {{"form90", "days.csv", "--format", "dta"}, media, ""},
       {{"form90", "days.csv", "--plots", "pictures"}, media, "pictures"},
       {{"report", "form90", "days.csv", "--out", "report"}, media, "report"},
-      // The codebook beside -o needs the SHA-256 of the input.
-      {{"form90", "days.csv", "-o", "t.csv"}, "cannot load the SHA-256 module ", "t.csv"},
   };
   for (const auto& c : cases) {
+    if (c.module == media && !fs::exists(study_.path() / "bin" / "gavrol-batch-digest.so")) {
+      Beside(GAVROL_BATCH_DIGEST, "gavrol-batch-digest.so");
+    }
     const auto run = Run(c.args);
-    const std::string file = c.module.find("SHA") != std::string::npos ? "gavrol-batch-digest.so"
-                                                                       : "gavrol-batch-media.so";
-    EXPECT_EQ(run.status, 2) << c.args[2];
+    const std::string file = c.module == digest ? "gavrol-batch-digest.so" : "gavrol-batch-media.so";
+    const std::string shown = c.args[0] + " " + c.args[2];
+    EXPECT_EQ(run.status, 2) << shown;
     // One line: the module's path in the private directory, and the loader's reason.
     EXPECT_THAT(run.err, AllOf(StartsWith("gavrol-batch: " + c.module + study_.path().string()),
                                HasSubstr("/gavrol/" + file + ": "),
                                HasSubstr("No such file or directory"), EndsWith("\n")))
-        << c.args[2];
+        << shown;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    if (!c.left_out.empty()) EXPECT_FALSE(study_.Exists(c.left_out)) << c.left_out;
+    if (!c.left_out.empty()) {
+      EXPECT_FALSE(study_.Exists(c.left_out)) << c.left_out;
+    }
   }
 }
 
