@@ -101,11 +101,6 @@ class Digest {
 // Loaded on the first call; throws ModuleError.
 const Digest& LoadDigest();
 
-// Whether each module is loaded (for the tests: a run that needs none never
-// loads it).
-bool MediaLoaded();
-bool DigestLoaded();
-
 // The writer of `format`: CSV and JSON Lines by the program itself, SPSS
 // and Stata by the module (loaded here if it is not yet).
 std::unique_ptr<exporting::TableWriter> MakeAnalysisWriter(

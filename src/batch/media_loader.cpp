@@ -93,9 +93,6 @@ const Digest& LoadDigest() {
   return *digest;
 }
 
-bool MediaLoaded() { return media != nullptr; }
-bool DigestLoaded() { return digest != nullptr; }
-
 std::unique_ptr<exporting::TableWriter> MakeAnalysisWriter(exporting::Format format,
                                                            std::vector<exporting::Column> columns,
                                                            exporting::ByteSink sink,
