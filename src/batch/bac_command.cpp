@@ -12,6 +12,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/fields.h"
+#include "batch/media.h"
 #include "batch/outputs.h"
 #include "core/numbers.h"
 #include "export/codebook.h"
@@ -134,7 +135,7 @@ void WriteBacCodebook(const std::filesystem::path& path, const BacCommandOptions
       {"input file", options.input},
   };
   try {
-    provenance.push_back({"input SHA-256", exporting::FileSha256(options.input)});
+    provenance.push_back({"input SHA-256", LoadDigest().FileSha256(options.input)});
   } catch (const std::runtime_error& e) {
     provenance.push_back({"input SHA-256", std::string("not available (") + e.what() + ")"});
   }
@@ -294,10 +295,11 @@ std::string BacText(const std::optional<float>& value) {
   return value ? SingleText(*value) : std::string("NA");
 }
 
-CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
+CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options, bool with_options) {
   CLI::App* bac = app.add_subcommand(
       "bac",
       "Peak BAC of drinking occasions by several equations side by side, each with its band");
+  if (!with_options) return bac;
   bac->add_option("input", options.input,
                   "one row per occasion: client_id, sex, weight_kg, drinks, hours [, age, "
                   "height_cm, occasion]")
@@ -342,6 +344,8 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
   if (!options.codebook.empty()) {
     RefuseOutputOverInput(options.input, options.codebook, "--codebook");
   }
+  // The codebook's SHA-256 module, before any occasion is scored.
+  if (CodebookPath(options.output, options.codebook)) LoadDigest();
   TableOutput table(options.output, out);
   OccasionScorer scorer(options, table);
   const auto at = [&](long line) { return input.path() + ":" + std::to_string(line) + ": "; };
