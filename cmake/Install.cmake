@@ -4,6 +4,9 @@
 #                              `gavrol --init DIR` copies into a user's own
 #                              system directory
 #   bin/gavrol-batch           the batch scorer
+#   lib/<arch>/gavrol/         its modules gavrol-batch-media.so (pictures,
+#                              SPSS and Stata files) and gavrol-batch-digest.so
+#                              (SHA-256)
 #   share/man/man1/            the manual pages gavrol.1.gz and gavrol-batch.1.gz
 #   share/doc/gavrol/          the README, docs/*.md and the screenshots
 #                              (docs/screenshots/), the copyright file (the
@@ -77,6 +80,11 @@ install(FILES ${_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 function(_gavrol_install_batch)
   if(TARGET gavrol-batch)
     install(TARGETS gavrol-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Its modules (pictures and statistics files; SHA-256), in a private
+    # directory (no other program links them, so they have no SONAME), not
+    # executable, as Debian keeps shared objects.
+    install(TARGETS ${GAVROL_BATCH_MODULES} LIBRARY DESTINATION ${GAVROL_MODULE_DIR}
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     install(FILES ${CMAKE_BINARY_DIR}/docs/gavrol-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endfunction()

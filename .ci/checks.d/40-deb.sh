@@ -38,6 +38,10 @@ contact="$(cached GAVROL_CONTACT_NAME) <$(cached GAVROL_CONTACT_EMAIL)>"
 for lib in 'libc6 (>= ' 'libstdc++6 (>= ' 'libtinfo6 (>= '; do
   grep -qF "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib: $(field Depends)"
 done
+# ... gavrol-batch's modules among them: the program links none of these.
+for lib in 'libcairo2 (>= ' 'libreadstat1 (>= ' 'libssl3 (>= ' 'libpng16-16 (>= '; do
+  grep -qF "$lib" <<<"$(field Depends)" || fail "Depends lacks $lib (the modules'): $(field Depends)"
+done
 [ -n "$(field Description)" ] || fail "no Description"
 program_version=$("$build"/gavrol --version | awk '{print $2}')
 [ "$(field Version)" = "$program_version-1" ] ||
@@ -66,6 +70,22 @@ for program in gavrol gavrol-batch; do
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
   grep -Eq '__[a-z]+_chk@' <<<"$symbols" || fail "$program: no fortified functions"
 done
+# ... and in gavrol-batch's private modules, which are shared objects.
+modules=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/gavrol
+for module in gavrol-batch-media.so gavrol-batch-digest.so; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "$modules/$module" >"$work/$module" ||
+    fail "the package lacks $modules/$module"
+  headers=$(readelf -lW -d "$work/$module")
+  grep -q 'GNU_RELRO' <<<"$headers" || fail "$module: no RELRO"
+  grep -Eq 'BIND_NOW|FLAGS.*NOW' <<<"$headers" || fail "$module: not bound at load (bindnow)"
+  grep -q 'DYN (Shared object' <<<"$(readelf -h "$work/$module")" || fail "$module: not a shared object"
+  symbols=$(readelf -W --dyn-syms "$work/$module")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$module: no stack protector"
+  grep -Eq '__[a-z]+_chk@' <<<"$symbols" || fail "$module: no fortified functions"
+done
+if readelf -d "$work/gavrol-batch.bin" | grep -E 'NEEDED.*(cairo|readstat|crypto)'; then
+  fail "gavrol-batch links what its modules are for"
+fi
 
 # ---- What it holds
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
@@ -149,5 +169,18 @@ grep -q 'Exit Gavrol Program' <<<"$screen" || fail "the main menu lacks Exit"
 printf 'tdE' >"$home/exit.keys"
 screen=$(run "$mine" "$gavrol" --script "$home/exit.keys") || fail "Exit did not end with status 0"
 [ -z "$(tr -d '\n' <<<"$screen")" ] || fail "Exit left a screen:"$'\n'"$screen"
+
+# gavrol-batch finds its modules in the unpacked root, from its own place:
+# an SPSS file (the media module) with its codebook (the SHA-256 module).
+batch=$root/usr/bin/gavrol-batch
+cp "$root/usr/share/doc/gavrol/docs/examples/form90-study.csv" "$home/"
+chown nobody "$home/form90-study.csv"
+run "$home" "$batch" --setup "$mine/SETUP.DAT" form90 form90-study.csv --missing-days-zero \
+  --format sav -o "$home/study.sav" >/dev/null 2>"$work/batch.err" ||
+  { cat "$work/batch.err" >&2; fail "gavrol-batch could not write an SPSS file with its modules"; }
+[ "$(head -c 4 "$home/study.sav")" = '$FL2' ] || fail "gavrol-batch wrote no SPSS file"
+grep -q 'input SHA-256: [0-9a-f]\{64\}' "$home/study.sav.codebook.md" ||
+  fail "the codebook names no SHA-256 of the input"
+echo "40-deb: gavrol-batch loads its modules from $modules"
 
 echo "40-deb: the package installs and runs: --init, the main menu, Exit"

@@ -2,10 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "batch/client_stream.h"
-#include "charts/surfaces.h"
+#include "batch/media.h"
 
 namespace gavrol::batch {
 namespace fs = std::filesystem;
@@ -36,46 +37,20 @@ void AddAnalysisOptions(CLI::App& command, AnalysisOptions& options) {
       ->type_name("DIR");
 }
 
-PictureSize ProfilePictureSize() { return {1200, 600}; }
-
-PictureSize CalendarPictureSize(const charts::Calendar& calendar) {
-  const int rows = (static_cast<int>(calendar.days.size()) + calendar.first_weekday + 6) / 7;
-  return {640, std::max(420, 100 + 34 * rows)};
-}
-
-PictureSize PictureSizeOf(const ClientPictures& client, bool on_page) {
-  if (client.calendar) return CalendarPictureSize(*client.calendar);
-  return on_page ? PictureSize{760, 440} : ProfilePictureSize();
-}
-
-void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area,
-                       PictureSize size) {
-  const double scale = std::min(area.width / size.width, area.height / size.height);
-  cairo_save(cr);
-  cairo_translate(cr, area.x + (area.width - size.width * scale) / 2,
-                  area.y + (area.height - size.height * scale) / 2);
-  cairo_scale(cr, scale, scale);
-  const charts::Box box{0, 0, static_cast<double>(size.width), static_cast<double>(size.height)};
-  if (client.profile) charts::DrawProfile(cr, *client.profile, box);
-  if (client.calendar) charts::DrawCalendar(cr, *client.calendar, box);
-  cairo_restore(cr);
-}
-
 namespace {
 
 void WritePictures(OutputDirectory& dir, const fs::path& shown, const std::string& stem,
-                   PictureSize size, const charts::Drawing& draw) {
-  std::string svg, png;
+                   const std::function<PictureFiles()>& draw) {
+  PictureFiles files;
   try {
-    svg = charts::SvgBytes(size.width, size.height, draw);
-    png = charts::PngBytes(size.width, size.height, draw);
+    files = draw();
   } catch (const std::runtime_error& e) {
     // cairo out of memory, say: the pictures cannot be made, as a file that
     // cannot be written.
     throw OutputError("cannot draw " + (shown / stem).string() + ": " + e.what());
   }
-  dir.Replace(stem + ".svg", svg);
-  dir.Replace(stem + ".png", png);
+  dir.Replace(stem + ".svg", files.svg);
+  dir.Replace(stem + ".png", files.png);
 }
 
 }  // namespace
@@ -87,6 +62,10 @@ StudyOutputs::StudyOutputs(Format format, TableOutput* table, TableOutput* daily
       daily_(daily),
       plots_dir_(std::move(plots_dir)),
       pages_(pages) {
+  // Loaded before the first client is read and before any directory is
+  // made: a run that cannot draw or write its files stops before it has
+  // scored anyone or left anything behind.
+  if (wants_pictures() || NeedsMedia(format_)) media_ = &LoadMedia();
   if (plots_dir_) {
     std::error_code ec;
     fs::create_directories(*plots_dir_, ec);
@@ -100,7 +79,7 @@ StudyOutputs::StudyOutputs(Format format, TableOutput* table, TableOutput* daily
 
 StudyOutputs::~StudyOutputs() {
   // The report command releases them itself, once its documents are gone.
-  if (plots_dir_ && pages_ == nullptr) charts::ReleaseFontCaches();
+  if (plots_dir_ && pages_ == nullptr) media_->ReleaseFontCaches();
 }
 
 void StudyOutputs::Begin(std::vector<Column> summary, std::vector<Column> daily) {
@@ -109,12 +88,12 @@ void StudyOutputs::Begin(std::vector<Column> summary, std::vector<Column> daily)
   exporting::WriterOptions options;
   options.file_label = "gavrol-batch results";
   if (table_ != nullptr) {
-    summary_writer_ = exporting::MakeTableWriter(
+    summary_writer_ = MakeAnalysisWriter(
         format_, summary_columns_, [this](std::string_view bytes) { table_->Write(bytes); },
         options);
   }
   if (daily_ != nullptr) {
-    daily_writer_ = exporting::MakeTableWriter(
+    daily_writer_ = MakeAnalysisWriter(
         format_, daily_columns_, [this](std::string_view bytes) { daily_->Write(bytes); }, options);
   }
 }
@@ -129,12 +108,8 @@ void StudyOutputs::Daily(std::span<const Cell> cells) {
 
 void StudyOutputs::Pictures(const ClientPictures& client) {
   if (plots_dir_) {
-    const PictureSize size = PictureSizeOf(client);
-    WritePictures(*plots_, *plots_dir_, client.stem, size, [&](cairo_t* cr) {
-      DrawClientPicture(cr, client,
-                        {0, 0, static_cast<double>(size.width), static_cast<double>(size.height)},
-                        size);
-    });
+    WritePictures(*plots_, *plots_dir_, client.stem,
+                  [&] { return media_->ClientPictureFiles(client); });
   }
   pda_.push_back(client.pda);
   phdd_.push_back(client.phdd);
@@ -153,9 +128,8 @@ void StudyOutputs::Finish(const std::string& study_title) {
         {"Percent days abstinent", pda_},
         {"Percent heavy drinking days", phdd_},
     };
-    WritePictures(*plots_, *plots_dir_, "study", {1200, 520}, [&](cairo_t* cr) {
-      charts::DrawDistributions(cr, study_title, distributions, {0, 0, 1200, 520});
-    });
+    WritePictures(*plots_, *plots_dir_, "study",
+                  [&] { return media_->StudyPictureFiles(study_title, distributions); });
     plots_->Sync();
   }
   if (pages_ != nullptr) pages_->Finish();

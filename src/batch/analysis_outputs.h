@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "batch/outputs.h"
-#include "charts/figures.h"
+#include "batch/pictures.h"
 #include "export/codebook.h"
 #include "export/table.h"
 
@@ -22,6 +22,8 @@ class App;
 }
 
 namespace gavrol::batch {
+
+class Media;
 
 // The options every scoring command shares, as given.
 struct AnalysisOptions {
@@ -33,31 +35,6 @@ struct AnalysisOptions {
 
 // Adds --format, --daily, --codebook and --plots to `command`.
 void AddAnalysisOptions(CLI::App& command, AnalysisOptions& options);
-
-// One client's pictures and the figures of its report page.
-struct ClientPictures {
-  std::string stem;  // the files' name: client_id, or client_id_visit
-  std::optional<charts::WeekProfile> profile;
-  std::optional<charts::Calendar> calendar;
-  // For the study's distributions; none: NA.
-  std::optional<double> pda, phdd;
-  std::string subheading;
-  std::vector<std::string> table_header;
-  std::vector<std::vector<std::string>> table_rows;
-};
-
-// The picture files of one client; a picture's size follows its content.
-struct PictureSize {
-  int width, height;
-};
-PictureSize ProfilePictureSize();
-PictureSize CalendarPictureSize(const charts::Calendar& calendar);
-// The size a client's picture is drawn at: its file's, or on a report page
-// a narrower profile, so that its text stays readable on A4.
-PictureSize PictureSizeOf(const ClientPictures& client, bool on_page = false);
-// Drawn at `size`, scaled to fit `area` and centred in it.
-void DrawClientPicture(cairo_t* cr, const ClientPictures& client, charts::Box area,
-                       PictureSize size);
 
 // Where a client report's pages go (the report command).
 class ClientPages {
@@ -104,6 +81,8 @@ class StudyOutputs {
   std::optional<std::filesystem::path> plots_dir_;
   std::optional<OutputDirectory> plots_;
   ClientPages* pages_;
+  // The pictures module, when the run draws or writes SPSS or Stata.
+  const Media* media_ = nullptr;
   std::vector<exporting::Column> summary_columns_, daily_columns_;
   std::unique_ptr<exporting::TableWriter> summary_writer_, daily_writer_;
   std::vector<std::optional<double>> pda_, phdd_;

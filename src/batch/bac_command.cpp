@@ -12,6 +12,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/fields.h"
+#include "batch/media.h"
 #include "batch/outputs.h"
 #include "core/numbers.h"
 #include "export/codebook.h"
@@ -134,7 +135,7 @@ void WriteBacCodebook(const std::filesystem::path& path, const BacCommandOptions
       {"input file", options.input},
   };
   try {
-    provenance.push_back({"input SHA-256", exporting::FileSha256(options.input)});
+    provenance.push_back({"input SHA-256", LoadDigest().FileSha256(options.input)});
   } catch (const std::runtime_error& e) {
     provenance.push_back({"input SHA-256", std::string("not available (") + e.what() + ")"});
   }
@@ -342,6 +343,8 @@ int RunBacCommand(const BacCommandOptions& options, std::ostream& out, std::ostr
   if (!options.codebook.empty()) {
     RefuseOutputOverInput(options.input, options.codebook, "--codebook");
   }
+  // The codebook's SHA-256 module, before any occasion is scored.
+  if (CodebookPath(options.output, options.codebook)) LoadDigest();
   TableOutput table(options.output, out);
   OccasionScorer scorer(options, table);
   const auto at = [&](long line) { return input.path() + ":" + std::to_string(line) + ": "; };

@@ -12,6 +12,7 @@
 #include "batch/csv_input.h"
 #include "batch/form90_scoring.h"
 #include "batch/interruption.h"
+#include "batch/media.h"
 #include "batch/outcomes_command.h"
 #include "batch/outputs.h"
 #include "batch/report_command.h"
@@ -281,6 +282,8 @@ int RunBatch(int argc, const char* const* argv, std::ostream& out, std::ostream&
     Say(err, "run-time error " + std::to_string(e.code()) + ": " + e.what());
   } catch (const Refusal& refusal) {
     Say(err, refusal.reason);
+  } catch (const ModuleError& e) {
+    Say(err, e.what());
   } catch (const std::bad_alloc&) {
     Say(err, "out of memory");
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "batch/client_stream.h"
+#include "batch/media.h"
 #include "outcomes/heaviest_window.h"
 
 namespace gavrol::batch {
@@ -236,7 +237,7 @@ void WriteConvertedTable(std::string_view csv, const std::vector<Column>& column
                          exporting::Format format, TableOutput& file) {
   exporting::WriterOptions options;
   options.file_label = "gavrol-batch results";
-  const auto writer = exporting::MakeTableWriter(
+  const auto writer = MakeAnalysisWriter(
       format, columns, [&file](std::string_view bytes) { file.Write(bytes); }, options);
   std::size_t at = csv.find('\n');  // past the header
   while (at != std::string_view::npos && at + 1 < csv.size()) {

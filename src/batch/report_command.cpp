@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "charts/surfaces.h"
+#include "batch/media.h"
 
 namespace gavrol::batch {
 namespace {
@@ -17,24 +17,25 @@ class ReportPages : public ClientPages {
  public:
   // The documents are dated with the run's time, which the footer names.
   ReportPages(fs::path dir, charts::Paper paper, bool one_file, std::string footer)
-      : dir_(std::move(dir)),
+      : media_(LoadMedia()),
+        dir_(std::move(dir)),
         files_(dir_),
         paper_(paper),
         footer_(std::move(footer)),
         date_(exporting::RunTime()) {
-    if (one_file) shared_.emplace(paper_, date_);
+    if (one_file) shared_ = media_.NewReport(paper_, date_);
   }
 
   void Client(const ClientPictures& client) override {
     if (shared_) {
-      Drawn([&] { AddPage(*shared_, client); });
+      Drawn([&] { shared_->AddClientPage(client, footer_); });
       return;
     }
     std::string bytes;
     Drawn([&] {
-      charts::PdfDocument document(paper_, date_);
-      AddPage(document, client);
-      bytes = document.Finish();
+      const std::unique_ptr<ReportDocument> document = media_.NewReport(paper_, date_);
+      document->AddClientPage(client, footer_);
+      bytes = document->Finish();
     });
     files_.Replace(client.stem + ".pdf", bytes);
   }
@@ -52,23 +53,6 @@ class ReportPages : public ClientPages {
   }
 
  private:
-  void AddPage(charts::PdfDocument& document, const ClientPictures& client) {
-    charts::ReportPage page;
-    page.heading = "Client report: " + client.stem;
-    page.subheading = client.subheading;
-    page.table_header = client.table_header;
-    page.table_rows = client.table_rows;
-    const PictureSize size = PictureSizeOf(client, /*on_page=*/true);
-    page.pictures.push_back({static_cast<double>(size.height) / size.width,
-                             [&client, size](cairo_t* cr, charts::Box box) {
-                               DrawClientPicture(cr, client, box, size);
-                             }});
-    page.footer = footer_;
-    document.AddPage([&](cairo_t* cr, double width, double height) {
-      charts::DrawReportPage(cr, page, width, height);
-    });
-  }
-
   // A page cairo cannot make (out of memory) fails the run as a file that
   // cannot be written does.
   template <typename Draw>
@@ -80,12 +64,13 @@ class ReportPages : public ClientPages {
     }
   }
 
+  const Media& media_;
   fs::path dir_;
   OutputDirectory files_;
   charts::Paper paper_;
   std::string footer_;
   std::string date_;
-  std::optional<charts::PdfDocument> shared_;
+  std::unique_ptr<ReportDocument> shared_;
 };
 
 void AddInput(CLI::App& command, StudyOptions& study, const std::string& what) {
@@ -146,6 +131,8 @@ void MakeDirectory(const std::string& dir) {
 
 int RunOutcomesReport(const ReportCommand& report, const std::string& command_line,
                       std::ostream& err) {
+  // Before the directory is made: a report that cannot be drawn leaves none.
+  const Media& media = LoadMedia();
   try {
     MakeDirectory(report.out_dir);
   } catch (const OutputError& e) {
@@ -163,13 +150,14 @@ int RunOutcomesReport(const ReportCommand& report, const std::string& command_li
     std::ostringstream no_table;
     status = RunOutcomes(request, no_table, err, &pages, command_line);
   }
-  charts::ReleaseFontCaches();
+  media.ReleaseFontCaches();
   return status;
 }
 
 int RunReport(const ReportCommand& report, const BatchSettings& settings,
               const RunDescription& weekly_run, const RunDescription& form90_run, std::ostream& out,
               std::ostream& err) {
+  const Media& media = LoadMedia();
   MakeDirectory(report.out_dir);
   const charts::Paper paper = *PaperOf(report.paper);
   const bool weekly = report.weekly->parsed();
@@ -194,7 +182,7 @@ int RunReport(const ReportCommand& report, const BatchSettings& settings,
                           });
     }
   }
-  charts::ReleaseFontCaches();
+  media.ReleaseFontCaches();
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "batch/batch_settings.h"
+#include "batch/media.h"
 
 namespace gavrol::batch {
 
@@ -40,7 +41,7 @@ void WriteCodebook(TableOutput& file, const RunDescription& run, const StudyOpti
       {"input file", study.input},
   };
   try {
-    provenance.push_back({"input SHA-256", exporting::FileSha256(study.input)});
+    provenance.push_back({"input SHA-256", LoadDigest().FileSha256(study.input)});
   } catch (const std::runtime_error& e) {
     // Standard input or a FIFO read once: there is nothing left to hash.
     provenance.push_back({"input SHA-256", std::string("not available (") + e.what() + ")"});

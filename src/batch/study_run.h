@@ -14,6 +14,7 @@
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
 #include "batch/interruption.h"
+#include "batch/media.h"
 #include "batch/outputs.h"
 
 namespace gavrol::batch {
@@ -77,6 +78,8 @@ int ScoreStudy(const StudyOptions& study, const AnalysisOptions& analysis,
                                          study.output.empty() ? analysis.daily : study.output,
                                          analysis.codebook)
                    : std::nullopt;
+  // The codebook's SHA-256 module, before any client is scored.
+  if (codebook_path) LoadDigest();
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   std::optional<TableOutput> table, daily, codebook;
   if (table_wanted) table.emplace(study.output, out);

@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include "charts/figure_values.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,10 +19,6 @@
 #include <vector>
 
 namespace gavrol::charts {
-
-struct Box {
-  double x = 0, y = 0, width = 0, height = 0;
-};
 
 // The colours a test looks for: the curve, a heavy day's mark, the 90-day
 // window and the reference lines, as 0-255 RGB.
@@ -34,21 +32,6 @@ inline constexpr Rgb kHeavyMarkColour{0, 0, 0};
 inline constexpr Rgb kWindowColour{0, 90, 200};
 inline constexpr Rgb kDrinkColour{220, 110, 0};
 
-// The week's blood alcohol, hour by hour.
-struct WeekProfile {
-  std::string title;
-  std::vector<double> bac;  // mg%, at week hours 0, 1, 2, ...
-  // A band round the curve (a model's low and high estimates), as long as
-  // `bac`; empty for none.
-  std::vector<double> low, high;
-  std::string band_label;
-  std::vector<double> drink_hours;       // week hours of the drinks
-  std::array<std::string, 7> day_names;  // of the week's days, first to last
-  double max_bac = 0;
-  double max_hour = 0;
-  std::string max_text;  // "Weekly maximum: 93 mg% (Saturday 10:49 pm)"
-};
-
 // The plot area and the scales of a profile drawn into `area`.
 struct ProfileLayout {
   Box plot;
@@ -61,23 +44,6 @@ struct ProfileLayout {
 
 ProfileLayout LayOutProfile(const WeekProfile& profile, Box area);
 void DrawProfile(cairo_t* cr, const WeekProfile& profile, Box area);
-
-// A calendar of daily drinks.
-struct CalendarDay {
-  std::optional<double> drinks;  // none: a missing day
-  bool heavy = false;
-};
-
-struct Calendar {
-  std::string title;
-  std::string unit;       // what the drinks count, for the legend
-  int first_weekday = 0;  // of days[0]: 0 Monday ... 6 Sunday
-  std::vector<CalendarDay> days;
-  std::vector<std::string> week_labels;  // one per row: the date of its first cell in use
-  // The heaviest 90-day window, as indices into `days`; -1 for none.
-  int window_first = -1;
-  int window_days = 0;
-};
 
 struct CalendarLayout {
   Box grid;
@@ -93,12 +59,6 @@ CalendarLayout LayOutCalendar(const Calendar& calendar, Box area);
 void DrawCalendar(cairo_t* cr, const Calendar& calendar, Box area);
 // The shade of `drinks` on a scale whose darkest shade is `max_drinks`.
 Rgb HeatShade(double drinks, double max_drinks);
-
-// The distribution of one per-cent measure over the study's clients.
-struct Distribution {
-  std::string title;
-  std::vector<std::optional<double>> values;  // per cent; none: NA
-};
 
 void DrawDistributions(cairo_t* cr, const std::string& title,
                        std::span<const Distribution> distributions, Box area);

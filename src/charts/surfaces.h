@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "charts/figure_values.h"
+
 namespace gavrol::charts {
 
 using Drawing = std::function<void(cairo_t* cr)>;
@@ -21,7 +23,6 @@ std::string PngBytes(int width, int height, const Drawing& draw);
 // (and the leak checker of the sanitised builds sees nothing left).
 void ReleaseFontCaches();
 
-enum class Paper { kA4, kLetter };
 // In points.
 double PaperWidth(Paper paper);
 double PaperHeight(Paper paper);

@@ -29,7 +29,8 @@ std::string CodebookText(std::string_view title, const Provenance& provenance,
                          std::span<const CodebookFile> files);
 
 // The SHA-256 of a file's bytes, in lower-case hex. Throws
-// std::runtime_error when the file cannot be read.
+// std::runtime_error when the file cannot be read. In the library
+// gavrol_export_digest, which links libcrypto.
 std::string FileSha256(const std::filesystem::path& path);
 
 // The time of the run, UTC, ISO 8601 to the second; SOURCE_DATE_EPOCH (the

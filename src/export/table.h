@@ -107,9 +107,14 @@ struct WriterOptions {
 };
 
 // Throws std::invalid_argument for columns the format cannot hold (a name
-// that is no SPSS or Stata variable name).
+// that is no SPSS or Stata variable name). Every format: this one is in the
+// library gavrol_export_statistics, which links libreadstat.
 std::unique_ptr<TableWriter> MakeTableWriter(Format format, std::vector<Column> columns,
                                              ByteSink sink, const WriterOptions& options = {});
+// CSV and JSON Lines only, with no library beyond the C++ one; throws
+// std::invalid_argument for SPSS and Stata.
+std::unique_ptr<TableWriter> MakeTextTableWriter(Format format, std::vector<Column> columns,
+                                                 ByteSink sink, const WriterOptions& options = {});
 
 // A CSV field: quoted when it holds a comma, a quote or a line end, or
 // begins or ends with a blank.
