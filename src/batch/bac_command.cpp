@@ -295,10 +295,11 @@ std::string BacText(const std::optional<float>& value) {
   return value ? SingleText(*value) : std::string("NA");
 }
 
-CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options) {
+CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options, bool with_options) {
   CLI::App* bac = app.add_subcommand(
       "bac",
       "Peak BAC of drinking occasions by several equations side by side, each with its band");
+  if (!with_options) return bac;
   bac->add_option("input", options.input,
                   "one row per occasion: client_id, sex, weight_kg, drinks, hours [, age, "
                   "height_cm, occasion]")

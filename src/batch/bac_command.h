@@ -70,7 +70,8 @@ class BacRowWriter {
 std::vector<exporting::Column> BacTableColumns();
 
 // Adds the command and its options to `app`; they are read into `options`.
-CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options);
+// Without `with_options`, the command by its name and description only.
+CLI::App* AddBacCommand(CLI::App& app, BacCommandOptions& options, bool with_options = true);
 
 // Scores the occasions file. Exit statuses as every command's (batch_cli.h).
 // Throws InputFileError or OutputError for files that cannot be used.

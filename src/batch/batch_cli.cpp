@@ -1,8 +1,12 @@
 #include "batch/batch_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/analysis_outputs.h"
 #include "batch/bac_command.h"
@@ -94,8 +98,35 @@ void AddStudyOptions(CLI::App& command, StudyOptions& study, const std::string& 
                    "the first bad input");
 }
 
+// Whether a command's options are worth building. Declaring them costs a
+// run more than a whole BAC table does, so only a command the command line
+// names gets its options; the rest are there by name and description. With
+// no command named (--help, --version, a mistake) every one gets them, so
+// that help and error messages read as always. A word that only happens to
+// be a command's name (a file called "report") just builds one more.
+class NamedCommands {
+ public:
+  NamedCommands(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) words_.emplace_back(argv[i]);
+    all_ = std::none_of(std::begin(kCommands), std::end(kCommands), [this](std::string_view name) {
+      return Names(name);
+    });
+  }
+  bool operator()(std::string_view command) const { return all_ || Names(command); }
+
+ private:
+  static constexpr std::string_view kCommands[] = {"form90", "weekly",   "bac-table",
+                                                   "bac",    "outcomes", "report"};
+  bool Names(std::string_view command) const {
+    return std::find(words_.begin(), words_.end(), command) != words_.end();
+  }
+  std::vector<std::string_view> words_;
+  bool all_ = true;
+};
+
 int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                const fs::path& executable) {
+  const NamedCommands named(argc, argv);
   CLI::App app{
       "Scores whole studies with the calculations of the Gavrol program, without its "
       "screen, writing the same results and files.",
@@ -125,43 +156,47 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   Form90Options form90_options;
   CLI::App* form90 = app.add_subcommand(
       "form90", "Form 90 summaries: the 90-day window and the 27 summary entries per client");
-  AddStudyOptions(*form90, form90_study,
-                  "one row per client-day: client_id, begin_date, final_date, date, sdus "
-                  "[, peak_bac] [, sex]");
   AnalysisOptions form90_analysis;
-  AddAnalysisOptions(*form90, form90_analysis);
-  form90
-      ->add_option("--records", records_file,
-                   "also append each client's 18-line record, as \"ASCII file out\" does")
-      ->type_name("FILE");
-  form90->add_flag("--missing-days-zero", form90_options.missing_days_zero,
-                   "count a day of the period without a row as 0 standard drinks");
+  if (named("form90")) {
+    AddStudyOptions(*form90, form90_study,
+                    "one row per client-day: client_id, begin_date, final_date, date, sdus "
+                    "[, peak_bac] [, sex]");
+    AddAnalysisOptions(*form90, form90_analysis);
+    form90
+        ->add_option("--records", records_file,
+                     "also append each client's 18-line record, as \"ASCII file out\" does")
+        ->type_name("FILE");
+    form90->add_flag("--missing-days-zero", form90_options.missing_days_zero,
+                     "count a day of the period without a row as 0 standard drinks");
+  }
 
   StudyOptions weekly_study;
   std::string report_dir;
   WeeklyOptions weekly_options;
   CLI::App* weekly = app.add_subcommand(
       "weekly", "Weekly BAC profiles: the maxima, the 168 hourly values and the SDU total");
-  AddStudyOptions(*weekly, weekly_study,
-                  "one row per drink: client_id, [name,] gender, weight, begin_day, weekday, "
-                  "time, sdus");
   AnalysisOptions weekly_analysis;
-  AddAnalysisOptions(*weekly, weekly_analysis);
-  weekly
-      ->add_option("--report", report_dir,
-                   "also write each client's report to DIR/<client_id>.txt, as the disk-file "
-                   "destination does")
-      ->check(CLI::ExistingDirectory)
-      ->type_name("DIR");
-  weekly->add_flag("--drink-data", weekly_options.drink_data,
-                   "the reports include the drink list (\"Include drink data\")");
   std::string weekly_bac_models;
-  weekly
-      ->add_option("--bac-models", weekly_bac_models,
-                   "also each equation's hourly curve and band (legacy, widmark, watson; "
-                   "watson takes the optional age and height_cm columns)")
-      ->check(BacModelsValidator())
-      ->type_name("LIST");
+  if (named("weekly")) {
+    AddStudyOptions(*weekly, weekly_study,
+                    "one row per drink: client_id, [name,] gender, weight, begin_day, weekday, "
+                    "time, sdus");
+    AddAnalysisOptions(*weekly, weekly_analysis);
+    weekly
+        ->add_option("--report", report_dir,
+                     "also write each client's report to DIR/<client_id>.txt, as the disk-file "
+                     "destination does")
+        ->check(CLI::ExistingDirectory)
+        ->type_name("DIR");
+    weekly->add_flag("--drink-data", weekly_options.drink_data,
+                     "the reports include the drink list (\"Include drink data\")");
+    weekly
+        ->add_option("--bac-models", weekly_bac_models,
+                     "also each equation's hourly curve and band (legacy, widmark, watson; "
+                     "watson takes the optional age and height_cm columns)")
+        ->check(BacModelsValidator())
+        ->type_name("LIST");
+  }
 
   BacTableRequest table_request;
   std::string table_output;
@@ -169,35 +204,37 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   std::string prose_file;
   CLI::App* bac_table =
       app.add_subcommand("bac-table", "The BAC tables of one person, as a disk file");
-  bac_table->add_option("--gender", table_request.gender, "F or M")
-      ->required()
-      ->check(CLI::IsMember({"F", "M"}, CLI::ignore_case));
-  bac_table
-      ->add_option("--weight", table_request.weight_text, "the body weight, in the weight unit")
-      ->required();
-  bac_table->add_option("--name", table_request.name, "the name printed on the tables");
-  bac_table->add_option("--id", table_request.id, "the ID printed on the tables");
-  bac_table
-      ->add_option("-o,--output", table_output, "the table file; standard output when not given")
-      ->type_name("FILE");
-  bac_table
-      ->add_option("--compressed", compressed,
-                   "Y: one page of hours 0-25 (compressed pitch); N: two pages")
-      ->check(CLI::IsMember({"Y", "N"}, CLI::ignore_case));
-  bac_table->add_option("--max-bac", table_request.max_bac, "the largest BAC printed as a number")
-      ->check(CLI::Range(100, 2000));
-  bac_table->add_option("--drinks", table_request.drink_count, "the number of SDU rows")
-      ->check(CLI::Range(10, 50));
-  CLI::Option* prose = bac_table->add_option(
-      "--prose", prose_file, "the prose printed after the tables (default: the settings' file)");
-  bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
-      ->excludes(prose);
+  if (named("bac-table")) {
+    bac_table->add_option("--gender", table_request.gender, "F or M")
+        ->required()
+        ->check(CLI::IsMember({"F", "M"}, CLI::ignore_case));
+    bac_table
+        ->add_option("--weight", table_request.weight_text, "the body weight, in the weight unit")
+        ->required();
+    bac_table->add_option("--name", table_request.name, "the name printed on the tables");
+    bac_table->add_option("--id", table_request.id, "the ID printed on the tables");
+    bac_table
+        ->add_option("-o,--output", table_output, "the table file; standard output when not given")
+        ->type_name("FILE");
+    bac_table
+        ->add_option("--compressed", compressed,
+                     "Y: one page of hours 0-25 (compressed pitch); N: two pages")
+        ->check(CLI::IsMember({"Y", "N"}, CLI::ignore_case));
+    bac_table->add_option("--max-bac", table_request.max_bac, "the largest BAC printed as a number")
+        ->check(CLI::Range(100, 2000));
+    bac_table->add_option("--drinks", table_request.drink_count, "the number of SDU rows")
+        ->check(CLI::Range(10, 50));
+    CLI::Option* prose = bac_table->add_option(
+        "--prose", prose_file, "the prose printed after the tables (default: the settings' file)");
+    bac_table->add_flag("--no-prose", table_request.no_prose, "print no prose after the tables")
+        ->excludes(prose);
+  }
 
   BacCommandOptions bac_options;
-  CLI::App* bac = AddBacCommand(app, bac_options);
+  CLI::App* bac = AddBacCommand(app, bac_options, named("bac"));
   OutcomesRequest outcomes_request;
-  CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request);
-  const std::unique_ptr<ReportCommand> report = AddReportCommand(app);
+  CLI::App* outcomes = AddOutcomesCommand(app, outcomes_request, named("outcomes"));
+  const std::unique_ptr<ReportCommand> report = AddReportCommand(app, named("report"));
 
   try {
     app.parse(argc, argv);
@@ -210,7 +247,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (outcomes->parsed()) {
     return RunOutcomes(outcomes_request, out, err, nullptr, CommandLine(argc, argv));
   }
-  if (report->outcomes->parsed()) return RunOutcomesReport(*report, CommandLine(argc, argv), err);
+  if (report->outcomes != nullptr && report->outcomes->parsed()) return RunOutcomesReport(*report, CommandLine(argc, argv), err);
 
   try {
     if (bac->parsed()) return RunBacCommand(bac_options, out, err);

@@ -923,11 +923,12 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
 
 }  // namespace
 
-CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request) {
+CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request, bool with_options) {
   CLI::App* command =
       app.add_subcommand("outcomes",
                          "The standard outcome measures per client and visit over known days "
                          "(missing days allowed), in any drink definition");
+  if (!with_options) return command;
   command
       ->add_option("input", request.input,
                    "one row per client-day: client_id, date, drinks [, visit, sex, period_start, "

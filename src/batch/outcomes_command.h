@@ -41,8 +41,10 @@ struct OutcomesRequest {
 };
 
 // Adds the command and its options to `app`; the request is filled when the
-// command line is parsed.
-CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request);
+// command line is parsed. Without `with_options`, the command by its name and
+// description only.
+CLI::App* AddOutcomesCommand(CLI::App& app, OutcomesRequest& request,
+                             bool with_options = true);
 
 // Runs a parsed request: the exit status of gavrol-batch. `pages` (the
 // report command's) takes each client-visit's page; no table is written then.

@@ -82,10 +82,11 @@ void AddInput(CLI::App& command, StudyOptions& study, const std::string& what) {
 
 }  // namespace
 
-std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app) {
+std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app, bool with_options) {
   auto report = std::make_unique<ReportCommand>();
   report->command = app.add_subcommand(
       "report", "A PDF report per client for a clinician: the summary figures and the picture");
+  if (!with_options) return report;
   CLI::App& command = *report->command;
   command.require_subcommand(1);
   command.fallthrough();

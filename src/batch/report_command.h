@@ -34,8 +34,9 @@ struct ReportCommand {
 };
 
 // Registers `report weekly|form90|outcomes STUDY.csv --out DIR [--paper a4|letter]
-// [--one-file]` with the scoring commands' own options.
-std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app);
+// [--one-file]` with the scoring commands' own options; without
+// `with_options`, the command by its name and description only.
+std::unique_ptr<ReportCommand> AddReportCommand(CLI::App& app, bool with_options = true);
 
 // Runs a parsed `report outcomes`, which needs no SETUP.DAT; the exit status.
 int RunOutcomesReport(const ReportCommand& report, const std::string& command_line,

@@ -140,5 +140,42 @@ TEST(BatchOptionsTest, HelpVersionAndTheInstalledSettings) {
   EXPECT_THAT(table.out, HasSubstr("\r\n 120 pounds\r\nFemale\r\n"));
 }
 
+// Only the command a command line names is given its options (building them
+// all cost more than a BAC table); what a user sees must not tell.
+TEST(BatchOptionsTest, EachCommandKeepsItsOptionsWhateverElseIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } helps[] = {
+      {{"--help"}, "The BAC tables of one person, as a disk file"},
+      {{"--help"}, "Peak BAC of drinking occasions"},
+      {{"form90", "--help"}, "--missing-days-zero"},
+      {{"weekly", "--help"}, "--bac-models"},
+      {{"bac-table", "--help"}, "--compressed"},
+      {{"bac", "--help"}, "-o,--output"},
+      {{"outcomes", "--help"}, "-o,--output"},
+      {{"report", "--help"}, "--one-file"},
+      {{"report", "form90", "--help"}, "--missing-days-zero"},
+  };
+  for (const auto& [args, shown] : helps) {
+    SCOPED_TRACE(args.front() + " " + shown);
+    const auto help = RunBatchHere(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr(shown));
+  }
+  // Words that are other commands' names, as values and as a file name.
+  Study study;
+  const std::string named_like_a_command = study.File("report");
+  const auto table = RunBatchHere({"bac-table", "--name", "weekly", "--id", "outcomes", "--gender",
+                                   "M", "--weight", "150", "--no-prose", "-o",
+                                   named_like_a_command});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_THAT(ReadFile(named_like_a_command), HasSubstr("weekly"));
+  // A mistake still gets the whole usage.
+  const auto unknown = RunBatchHere({"bac-table", "--gender", "M", "--weight", "1", "--nosuch"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("--nosuch"));
+}
+
 }  // namespace
 }  // namespace gavrol
