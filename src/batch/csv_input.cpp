@@ -172,6 +172,22 @@ bool CsvInput::ReadLine() {
 
 bool CsvInput::Next(CsvRow& row) {
   for (;;) {
+    // Nearly every line lies whole in the block and has no quote: it is
+    // found and split in one pass. The first line (it may begin with a
+    // byte-order mark) and every other line take the general way.
+    if (line_number_ > 0 && block_pos_ < block_end_) {
+      const char* start = block_.data() + block_pos_;
+      const std::size_t length =
+          SplitPlainLineAt(std::string_view(start, block_end_ - block_pos_), row.fields);
+      if (length != 0) {
+        block_pos_ += length;
+        line_ = std::string_view(start, length);
+        row.line = ++line_number_;
+        row.problem.clear();
+        if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
+        return true;
+      }
+    }
     if (!ReadLine()) return false;
     // The first line may begin with the byte-order mark some programs write.
     if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.remove_prefix(3);

@@ -185,26 +185,43 @@ std::vector<Column> OutcomesTableColumns(std::string_view header_line,
 }
 
 std::vector<Cell> OutcomesRowCells(std::string_view line, const std::vector<Column>& columns) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else if ((c == '\r' || c == '\n') && !quoted) {
-      break;
-    } else {
-      fields.back() += c;
+  // The table's own lines: most have no quoted field, and their fields are
+  // cut at the commas as they stand, up to the line end; the others are
+  // unquoted here.
+  std::vector<std::string> unquoted;
+  std::vector<std::string_view> fields;
+  if (line.find('"') == std::string_view::npos) {
+    line = line.substr(0, line.find_first_of("\r\n"));
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = line.find(',', start);
+      fields.push_back(line.substr(start, comma - start));
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
     }
+  } else {
+    unquoted.resize(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        unquoted.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
+        unquoted.emplace_back();
+      } else if ((c == '\r' || c == '\n') && !quoted) {
+        break;
+      } else {
+        unquoted.back() += c;
+      }
+    }
+    fields.assign(unquoted.begin(), unquoted.end());
   }
   std::vector<Cell> cells;
+  cells.reserve(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::string text = i < fields.size() ? fields[i] : "";
+    std::string text(i < fields.size() ? fields[i] : std::string_view{});
     if (columns[i].type == ColumnType::kText) {
       cells.push_back(Cell::Text(std::move(text)));
     } else if (text == "NA" || text.empty()) {

@@ -82,4 +82,48 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string_view>& fields
   }
 }
 
+std::size_t SplitPlainLineAt(std::string_view text, std::vector<std::string_view>& fields) {
+  fields.clear();
+  if constexpr (std::endian::native != std::endian::little) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) return 0;
+    return SplitPlainLine(text.substr(0, newline + 1), fields) ? newline + 1 : 0;
+  } else {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < size; at += 8) {
+      std::uint64_t word = 0;
+      if (size - at >= 8) {
+        std::memcpy(&word, data + at, 8);
+      } else {
+        std::memcpy(&word, data + at, size - at);
+      }
+      const std::uint64_t newlines = BytesEqual(word, Spread('\n'));
+      const std::uint64_t stops = newlines | BytesEqual(word, Spread('\r'));
+      // The bytes before the first line end or carriage return of the word
+      // are the line's.
+      const std::uint64_t before = stops == 0 ? ~std::uint64_t{0} : (stops & -stops) - 1;
+      if ((BytesEqual(word, Spread('"')) & before) != 0) return 0;
+      for (std::uint64_t commas = BytesEqual(word, Spread(',')) & before; commas != 0;
+           commas &= commas - 1) {
+        const std::size_t comma = at + static_cast<std::size_t>(std::countr_zero(commas)) / 8;
+        fields.push_back(Trimmed(data + start, data + comma));
+        start = comma + 1;
+      }
+      if (stops == 0) continue;
+      std::size_t end = at + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      std::size_t length = end + 1;
+      if ((newlines & (stops & -stops)) == 0) {
+        // A carriage return: the line's end only as the first half of "\r\n".
+        if (end + 1 >= size || data[end + 1] != '\n') return 0;
+        length = end + 2;
+      }
+      fields.push_back(Trimmed(data + start, data + end));
+      return length;
+    }
+    return 0;
+  }
+}
+
 }  // namespace gavrol::batch

@@ -18,4 +18,11 @@ namespace gavrol::batch {
 // parser's; `fields` then holds nothing that should be read.
 bool SplitPlainLine(std::string_view line, std::vector<std::string_view>& fields);
 
+// The first line of `text` (the unread part of a read block), split as
+// SplitPlainLine splits it, found and split in the one pass: the length of
+// the line with its "\n", or 0 when the split does not take it or the line
+// does not end within `text` (`fields` then holds nothing that should be
+// read), which leaves the line to the general reading.
+std::size_t SplitPlainLineAt(std::string_view text, std::vector<std::string_view>& fields);
+
 }  // namespace gavrol::batch

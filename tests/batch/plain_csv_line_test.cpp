@@ -39,8 +39,26 @@ Parsed ParseWithLibcsv(std::string_view line) {
   return parsed;
 }
 
+// The split of a line found in a block: `line` followed by another line
+// (which has a quote, so that a split running on into it is noticed) gives
+// what SplitPlainLine gives its first line, up to its "\n", or 0 when that
+// has no "\n" or is not taken.
+void CheckLineInBlock(const std::string& line) {
+  const std::string text = line + "z,\"q\"\n";
+  const std::string first = text.substr(0, text.find('\n') + 1);
+  std::vector<std::string_view> expected, got;
+  const std::size_t length = SplitPlainLineAt(text, got);
+  if (!SplitPlainLine(first, expected)) {
+    ASSERT_EQ(length, 0u) << testing::PrintToString(line);
+    return;
+  }
+  ASSERT_EQ(length, first.size()) << testing::PrintToString(line);
+  ASSERT_EQ(got, expected) << testing::PrintToString(line);
+}
+
 // Checks the split of `line` against the parser; counts the lines split.
 void CheckLine(const std::string& line, std::vector<std::string_view>& fields, int& split) {
+  ASSERT_NO_FATAL_FAILURE(CheckLineInBlock(line));
   const bool taken = SplitPlainLine(line, fields);
   // The line end is "\n", "\r\n" or a final "\r"; no quote or carriage
   // return may stand before it.
@@ -104,6 +122,20 @@ TEST(PlainCsvLine, SplitsLongerLinesAsTheParserDoes) {
     ASSERT_NO_FATAL_FAILURE(CheckLine(line, fields, split));
   }
   EXPECT_GT(split, 100000);
+}
+
+TEST(PlainCsvLine, ALineInABlockEndsAtItsNewline) {
+  std::vector<std::string_view> fields;
+  // Its "\n" is past the end of the block: left to the general reading.
+  EXPECT_EQ(SplitPlainLineAt("C-1,2026-01-01,3", fields), 0u);
+  EXPECT_EQ(SplitPlainLineAt("C-1,2026-01-01,3\r", fields), 0u);
+  EXPECT_EQ(SplitPlainLineAt("", fields), 0u);
+  const std::string block = "C-1, 2026-01-01 ,3\r\nC-1,2026-01-02,\"4\"\n";
+  ASSERT_EQ(SplitPlainLineAt(block, fields), 20u);
+  EXPECT_THAT(fields, ElementsAre("C-1", "2026-01-01", "3"));
+  EXPECT_EQ(SplitPlainLineAt(std::string_view(block).substr(20), fields), 0u);
+  ASSERT_EQ(SplitPlainLineAt("\nrest", fields), 1u);
+  EXPECT_THAT(fields, ElementsAre(""));
 }
 
 TEST(PlainCsvLine, FieldsAreViewsIntoTheLine) {
