@@ -65,7 +65,7 @@ measures=(
   "awk floor, outcomes rows|awk -F, -v col=5 '$floor_awk' $work/outcomes.csv > $work/out.csv"
   "outcomes|{B} outcomes $work/outcomes.csv -o $work/out.csv --input-unit US14 --missing -99"
   "outcomes, whole set|{B} outcomes $work/outcomes.csv -o $work/out.csv --input-unit US14 --report-units US14,UK8,g --missing -99 --keep site --blocks $work/blocks.csv --change $work/change.csv --max-missing 0.2"
-  "bac-table x $tables|for i in \$(seq $tables); do {B} bac-table --gender M --weight 150 --drinks 50 -o $work/table.txt; done"
+  "bac-table x $tables|for i in \$(seq $tables); do {B} bac-table --gender M --weight 150 --drinks 50 -o $work/table.txt || exit 1; done"
 )
 
 binaries=("$binary")
@@ -73,11 +73,16 @@ binaries=("$binary")
 
 # Microseconds of CPU (user and system, the command's processes together)
 # of one run of a shell command, pinned: on a machine shared with other work
-# the CPU time holds still where the elapsed time does not.
+# the CPU time holds still where the elapsed time does not. A run that fails
+# is no measurement: its messages are shown and the bench stops.
 seconds() {
   "${pin[@]}" python3 -c '
 import resource, subprocess, sys
-subprocess.run(["bash", "-c", sys.argv[1]], stderr=subprocess.DEVNULL, check=False)
+run = subprocess.run(["bash", "-c", sys.argv[1]], stderr=subprocess.PIPE, check=False)
+if run.returncode != 0:
+    sys.stderr.write("floor.sh: exit status %d from: %s\n" % (run.returncode, sys.argv[1]))
+    sys.stderr.buffer.write(run.stderr[-2000:])
+    sys.exit(1)
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(round((usage.ru_utime + usage.ru_stime) * 1e6))' "$1"
 }
@@ -93,7 +98,8 @@ for ((r = 1; r <= rounds; r++)); do
       [[ "$command" == *"{B} outcomes"* ]] && ! "$b" --help | grep -q '^ *outcomes ' && continue
       which=now
       [ "$b" != "$binary" ] && which=before
-      printf '%s\t%s\t%s\t%s\n' "$r" "$name" "$which" "$(seconds "${command//\{B\}/$b}")"
+      us=$(seconds "${command//\{B\}/$b}") || exit 1
+      printf '%s\t%s\t%s\t%s\n' "$r" "$name" "$which" "$us"
     done
   done
 done > "$work/times"
