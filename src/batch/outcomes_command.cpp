@@ -17,6 +17,7 @@
 #include "batch/batch_cli.h"
 #include "batch/client_stream.h"
 #include "batch/csv_input.h"
+#include "batch/media.h"
 #include "batch/outcomes_analysis.h"
 #include "batch/outcomes_input.h"
 #include "batch/study_run.h"
@@ -766,6 +767,9 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
                                 request.output.empty() ? analysis.daily : request.output,
                                 analysis.codebook)
           : std::nullopt;
+  // The codebook's SHA-256 module, before any client is scored or any
+  // picture drawn: a run that cannot write its codebook leaves nothing.
+  if (codebook_path) LoadDigest();
   const exporting::Format format = *exporting::ParseFormat(analysis.format);
   // The table is written as CSV; another format, or none for a report, is
   // made from that CSV once the run has ended well.

@@ -127,6 +127,34 @@ TEST_F(ModulesMissingTest, ARunThatNeedsAModuleStopsNamingItBeforeWritingAnythin
   }
 }
 
+TEST_F(ModulesMissingTest, AnOutcomesRunWhoseCodebookCannotBeHashedDrawsAndWritesNothing) {
+  // The codebook is written last, once every client is scored and drawn:
+  // its module is needed from the start all the same.
+  std::string days = "client_id,date,drinks\n";
+  for (const char* client : {"C1", "C2"}) {
+    for (int day = 1; day <= 9; ++day) {
+      days += std::string(client) + ",2026-05-0" + std::to_string(day) + ",2\n";
+    }
+  }
+  study_.Write("outcomes.csv", days);
+  Beside(GAVROL_BATCH_MEDIA, "gavrol-batch-media.so");
+  const auto run = Run({"outcomes", "outcomes.csv", "--input-unit", "US14", "-o", "t.csv",
+                        "--plots", "pictures"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, AllOf(StartsWith("gavrol-batch: cannot load the SHA-256 module "),
+                             HasSubstr("/gavrol/gavrol-batch-digest.so: ")));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(study_.Exists("pictures"));
+  EXPECT_FALSE(study_.Exists("t.csv"));
+  // With the module there, the same run writes them all.
+  Beside(GAVROL_BATCH_DIGEST, "gavrol-batch-digest.so");
+  const auto whole = Run({"outcomes", "outcomes.csv", "--input-unit", "US14", "-o", "t.csv",
+                          "--plots", "pictures"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(study_.Exists("pictures/C1.svg"));
+  EXPECT_THAT(study_.Read("t.csv.codebook.md"), HasSubstr("- input SHA-256: "));
+}
+
 TEST_F(ModulesMissingTest, AModuleOfAnotherBuildIsRefusedAndARunThatNeedsNoneNeverLoadsIt) {
   // The stale module would trap if anything but its token were called.
   Beside(GAVROL_STALE_MODULE, "gavrol-batch-media.so");
