@@ -837,7 +837,7 @@ int Score(const OutcomesRequest& request, const Settings& settings, std::ostream
   }
   if (result.stopped) {
     discard();
-    Say(err, request.input + ": stopped at bad input; " +
+    Say(err, input.path() + ": stopped at bad input; " +
                  (pages != nullptr      ? std::string("no report was finished")
                   : request.output.empty() ? std::string("the table on standard output is incomplete")
                                            : "no table was written") +

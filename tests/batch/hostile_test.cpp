@@ -358,6 +358,14 @@ TEST(HostileTest, StudiesAndTablesThroughFifos) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_THAT(piped.err, HasSubstr("standard input: 1 client scored"));
   EXPECT_EQ(testing::Lines(piped.out).size(), 2u);
+
+  // A stop names standard input as the line's own message does, not "-".
+  const BatchRun stopped =
+      RunChild(GAVROL_BATCH_BINARY, {"outcomes", "-", "--input-unit", "US14"}, study.path(), {},
+               study.Write("bad.csv", "client_id,date,drinks\nA,2025-01-01,x\n"));
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_THAT(stopped.err, HasSubstr("standard input:2: client A"));
+  EXPECT_THAT(stopped.err, HasSubstr("standard input: stopped at bad input"));
 }
 
 // A run ended by a signal half-way through a study (its writer still
