@@ -28,6 +28,18 @@ std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t c) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// The eight bytes of `data` from `at`; those past `size` read as 0, which is
+// none of the bytes looked for.
+std::uint64_t WordAt(const char* data, std::size_t at, std::size_t size) {
+  std::uint64_t word = 0;
+  if (size - at >= 8) {
+    std::memcpy(&word, data + at, 8);  // a constant size: one load
+  } else {
+    std::memcpy(&word, data + at, size - at);
+  }
+  return word;
+}
+
 // The scalar split, for the machines whose words do not hold the first byte
 // lowest.
 bool SplitByBytes(std::string_view line, std::vector<std::string_view>& fields) {
@@ -61,14 +73,7 @@ bool SplitPlainLine(std::string_view line, std::vector<std::string_view>& fields
     const std::size_t size = line.size();
     std::size_t start = 0;
     for (std::size_t at = 0; at < size; at += 8) {
-      std::uint64_t word = 0;
-      if (size - at >= 8) {
-        std::memcpy(&word, data + at, 8);
-      } else {
-        // The bytes past the end of the line read as 0, which is none of
-        // the three.
-        std::memcpy(&word, data + at, size - at);
-      }
+      const std::uint64_t word = WordAt(data, at, size);
       if ((BytesEqual(word, Spread('"')) | BytesEqual(word, Spread('\r'))) != 0) return false;
       for (std::uint64_t commas = BytesEqual(word, Spread(',')); commas != 0;
            commas &= commas - 1) {
@@ -93,12 +98,7 @@ std::size_t SplitPlainLineAt(std::string_view text, std::vector<std::string_view
     const std::size_t size = text.size();
     std::size_t start = 0;
     for (std::size_t at = 0; at < size; at += 8) {
-      std::uint64_t word = 0;
-      if (size - at >= 8) {
-        std::memcpy(&word, data + at, 8);
-      } else {
-        std::memcpy(&word, data + at, size - at);
-      }
+      const std::uint64_t word = WordAt(data, at, size);
       const std::uint64_t newlines = BytesEqual(word, Spread('\n'));
       const std::uint64_t stops = newlines | BytesEqual(word, Spread('\r'));
       // The bytes before the first line end or carriage return of the word
